@@ -82,8 +82,8 @@ bool writePngRows(png_structp png, png_infop info, const Image& img, std::vector
     png_set_compression_level(png, 6);
 
     straight = img.pixels;
-    for (size_t i = 0; i < straight.size(); i += 4) {
-        uint8_t* p = &straight[i];
+    uint8_t* const end = straight.data() + straight.size();
+    for (uint8_t* p = straight.data(); p != end; p += 4) {
         const unsigned a = p[3];
         if (a == 255) continue;
         if (a == 0) {
@@ -165,8 +165,8 @@ bool decodeImage(const std::vector<uint8_t>& bytes, Image& out) {
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) return false;
 
-    for (size_t i = 0; i < img.pixels.size(); i += 4) {
-        uint8_t* p = &img.pixels[i];
+    uint8_t* const end = img.pixels.data() + img.pixels.size();
+    for (uint8_t* p = img.pixels.data(); p != end; p += 4) {
         const unsigned a = p[3];
         if (a == 255) continue;
         for (int c = 0; c < 3; ++c) p[c] = uint8_t((unsigned(p[c]) * a + 127) / 255);

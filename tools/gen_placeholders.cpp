@@ -177,7 +177,9 @@ int main(int argc, char** argv) {
         std::vector<std::pair<int, std::string>> errors;
         auto worker = [&] {
             std::optional<TextPainter> painter;
-            for (size_t i; !failed && (i = next++) < rows.size();) {
+            while (!failed) {
+                const size_t i = next++;
+                if (i >= rows.size()) break;
                 try {
                     gen.generate(rows[i], painter);
                 } catch (const std::exception& e) {

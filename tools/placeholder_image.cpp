@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace placeholders {
@@ -257,32 +258,36 @@ engine::Image makePlaceholderImage(const std::string& name, int width, int heigh
 
     const bool arrow = name == "handd.png";
     const double cy = height / 2.0;
-    // Arrow pointing to +x: a shaft and a head whose tip is the middle of the right edge.
-    auto inside = [&](int x, int y) {
-        if (!arrow) return true;
-        const double xc = x + 0.5, yc = y + 0.5, dy = std::fabs(yc - cy);
-        if (xc <= 0.55 * width && dy <= 0.17 * height) return true;
-        if (xc < 0.5 * width) return false;
-        const double half = std::max(1.0, (width - xc) / (0.5 * width) * cy);
-        return dy <= half;
-    };
-
     const Rgb fill = pastelFor(nameHash(name));
     const auto fillPx = premultiplied(fill, kFillAlpha);
     const auto linePx = premultiplied({fill.r * 0.55, fill.g * 0.55, fill.b * 0.55}, 255);
+    const size_t stride = size_t(width) * 4;
+    uint8_t* pixels = img.pixels.data();
 
-    std::vector<uint8_t> mask(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) mask[size_t(y) * size_t(width) + size_t(x)] = inside(x, y);
-    auto in = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height && mask[size_t(y) * size_t(width) + size_t(x)];
-    };
-    for (int y = 0; y < height; ++y) {
+    if (!arrow) {
+        // A box: outline rows at top and bottom, outlined fill rows between.
+        std::vector<uint8_t> edgeRow(stride), midRow(stride);
         for (int x = 0; x < width; ++x) {
-            if (!in(x, y)) continue;
-            const bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
-            const auto& px = edge ? linePx : fillPx;
-            std::copy(px.begin(), px.end(), img.at(x, y));
+            std::memcpy(&edgeRow[size_t(x) * 4], linePx.data(), 4);
+            std::memcpy(&midRow[size_t(x) * 4], (x == 0 || x == width - 1 ? linePx : fillPx).data(), 4);
+        }
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pixels + size_t(y) * stride, (y == 0 || y == height - 1 ? edgeRow : midRow).data(), stride);
+    } else {
+        // Arrow pointing to +x: a shaft and a head whose tip is the middle of the right edge.
+        auto inside = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= width || y >= height) return false;
+            const double xc = x + 0.5, yc = y + 0.5, dy = std::fabs(yc - cy);
+            if (xc <= 0.55 * width && dy <= 0.17 * height) return true;
+            if (xc < 0.5 * width) return false;
+            return dy <= std::max(1.0, (width - xc) / (0.5 * width) * cy);
+        };
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (!inside(x, y)) continue;
+                const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+                std::memcpy(pixels + size_t(y) * stride + size_t(x) * 4, (edge ? linePx : fillPx).data(), 4);
+            }
         }
     }
 

@@ -36,7 +36,7 @@ engine::Image makeTexture(Texture kind) {
                 }
                 case Texture::Flower: {
                     const double theta = std::atan2(dy, dx);
-                    const double edge = 0.55 + 0.4 * std::fabs(std::cos(2.5 * theta));
+                    const double edge = 0.5 + 0.38 * std::fabs(std::cos(2.5 * theta));
                     a = std::clamp((edge - r) * 6.0, 0.0, 1.0);
                     if (r < 0.25) a = 1.0;
                     break;

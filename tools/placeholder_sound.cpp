@@ -70,30 +70,29 @@ std::vector<int16_t> synthesize(SoundKind kind, uint32_t seed) {
 }
 
 std::vector<uint8_t> wavBytes(const std::vector<int16_t>& samples) {
-    std::vector<uint8_t> out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
     const uint32_t dataBytes = uint32_t(samples.size() * 2);
+    std::vector<uint8_t> out(44 + size_t(dataBytes));
+    size_t at = 0;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out[at++] = uint8_t(v >> (8 * i));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out[at++] = uint8_t(t[i]);
+    };
     tag("RIFF");
-    u32(36 + dataBytes);
+    put(36 + dataBytes, 4);
     tag("WAVE");
     tag("fmt ");
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(kSampleRate);
-    u32(kSampleRate * 2);
-    u16(2);
-    u16(16);
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
+    put(kSampleRate, 4);
+    put(kSampleRate * 2, 4);  // bytes per second
+    put(2, 2);                // bytes per frame
+    put(16, 2);               // bits per sample
     tag("data");
-    u32(dataBytes);
-    for (const int16_t s : samples) u16(uint16_t(s));
+    put(dataBytes, 4);
+    for (const int16_t s : samples) put(uint16_t(s), 2);
     return out;
 }
 

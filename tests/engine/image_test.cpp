@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,7 @@ struct RawPng {
     std::vector<uint8_t> rows;  // packed rows, 16-bit samples big-endian
     std::vector<png_color> palette;
     std::vector<uint8_t> trns;
+    int transparentGray = -1;
 };
 
 void appendBytes(png_structp png, png_bytep data, png_size_t n) {
@@ -55,6 +58,11 @@ bool encodeRaw(const RawPng& raw, std::vector<uint8_t>& out, std::vector<png_byt
                  PNG_FILTER_TYPE_DEFAULT);
     if (!raw.palette.empty()) png_set_PLTE(png, info, raw.palette.data(), int(raw.palette.size()));
     if (!raw.trns.empty()) png_set_tRNS(png, info, raw.trns.data(), int(raw.trns.size()), nullptr);
+    if (raw.transparentGray >= 0) {
+        png_color_16 key{};
+        key.gray = png_uint_16(raw.transparentGray);
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
     const size_t stride = raw.rows.size() / size_t(raw.height);
     for (int y = 0; y < raw.height; ++y)
         rowPtrs.push_back(const_cast<png_bytep>(raw.rows.data()) + size_t(y) * stride);
@@ -133,6 +141,8 @@ TEST(ImageDecode, EveryPngFormatBecomesPremultipliedRgba) {
         {"palette with tRNS",
          {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1}, {{255, 0, 0}, {0, 255, 0}}, {128}},
          {{128, 0, 0, 128}, {0, 255, 0, 255}}},
+        {"gray with a transparent value", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {7, 9}, {}, {}, 7},
+         {{0, 0, 0, 0}, {9, 9, 9, 255}}},
         {"gray + alpha", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {200, 0, 100, 255}, {}, {}},
          {{0, 0, 0, 0}, {100, 100, 100, 255}}},
         {"RGBA 16-bit",
