@@ -82,7 +82,9 @@ TEST_F(ScreenshotFixture, ShareSavesThenOpensTheSheetAndBlocksInputForTwoSeconds
     d.wait(1.2);
     EXPECT_TRUE(d.lines("log", m2).empty());
     EXPECT_EQ(d.sceneClass(), "DressupView4");
-    d.wait(0.4);
+    d.wait(0.6);  // 2.4 s after the press, less a frame
+    EXPECT_FALSE(input::isEnabled());
+    d.frames(1);
     EXPECT_TRUE(input::isEnabled());
     d.key(kKeyBack);
     d.wait(0.6);
