@@ -34,6 +34,8 @@ const LevelRow kLevels[] = {
     {14, "OperateView", "baby[3]=Vec2(POSX*500,POSY*300);", "baby[4]=Vec2(POSX*501,POSY*301);"},
 };
 
+void PrintTo(const LevelRow& r, std::ostream* os) { *os << r.cls; }
+
 std::vector<std::string> touchLogs(const GameDriver& d, size_t from) {
     std::vector<std::string> out;
     for (auto& l : d.lines("log", from))
