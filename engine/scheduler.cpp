@@ -16,7 +16,7 @@ struct OneShot {
     double delay;
     double elapsed;
     uint64_t seq;
-    uint64_t pass;  // the pass counter when scheduled; counts only in later passes
+    uint64_t pass;  // the frame counter when scheduled; counts only in later frames
     bool dead;
 };
 
@@ -61,9 +61,10 @@ bool isPending(const Node* node, const std::string& key) {
     return false;
 }
 
+void beginFrame() { ++st().pass; }
+
 void runPass(double dt) {
     auto& s = st();
-    ++s.pass;
     // Per-frame updates of nodes registered before the pass.
     size_t n = s.updates.size();
     for (size_t i = 0; i < n; ++i) {

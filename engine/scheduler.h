@@ -13,6 +13,8 @@ void scheduleOnce(Node* node, std::function<void()> fn, double delay, const std:
 void cancelAll(Node* node);   // per-frame update and pending one-shots of the node
 void removeAllFor(Node* node);  // node destroyed
 bool isPending(const Node* node, const std::string& key);
+// Opens a frame after its input is delivered: calls scheduled from here on wait for the next frame.
+void beginFrame();
 // The scheduler pass: per-frame updates, then due one-shots by due time, then scheduling order.
 void runPass(double dt);
 void clear();

@@ -119,6 +119,7 @@ void Stage::frame() {
     }
     ++frameNo_;
     deliverInput();
+    scheduler::beginFrame();
 
     double dt = frameInterval_;
     time_ += dt;
