@@ -79,6 +79,7 @@ protected:
     void setBackgroundSprite(engine::Sprite* s) { background_ = s; }
 
     engine::Vec2 P(float x, float y) const { return {POSX * x, POSY * y}; }
+    engine::Vec2 P(engine::Vec2 d) const { return P(d.x, d.y); }
     engine::Sprite* addSprite(const std::string& image, float x, float y, int z = 0) {
         return shell::addSprite(this, image, P(x, y), z);
     }

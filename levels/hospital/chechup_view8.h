@@ -46,9 +46,6 @@ private:
         bool shown;
     };
 
-    using LevelView::P;
-    engine::Vec2 P(engine::Vec2 d) const { return P(d.x, d.y); }
-
     void lay(std::span<const Placement> rows, engine::Node* parent);
     void home(engine::Sprite* tool);  // back to its place in the layout
     // The hint hand's re-aim with this level's times: 0.3 s there, 0.3 s back, 0.3 s pause.
