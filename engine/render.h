@@ -20,13 +20,21 @@ RenderContext contextFor(Image& target);
 // Draws `node` and its subtree with the given parent-to-world transform.
 void renderTree(Node* node, RenderContext& ctx, const Affine& parentWorld = Affine::identity());
 
-// Draws an image whose pixel (0,0) is its bottom-left corner in `world` units of content
-// (content rectangle 0..w x 0..h), modulated by colour and opacity, with a blend pair.
+// Draws an image over its content rectangle (0,0)-(w,h) mapped by `world`: content (0,0) is
+// the image's bottom-left corner, one texel per unit. Bilinear sampling at pixel centres,
+// modulated by colour and opacity, blended with the pair of GL factors on premultiplied values.
+// A flip mirrors the image within the rectangle.
 void drawImage(RenderContext& ctx, const Image& img, const Affine& world, bool flipX,
                Color3 color, int opacity, BlendFunc blend);
 
+// Fills the image with a colour given with straight alpha (stored premultiplied).
 void clearImage(Image& img, Color4 c);
 // Black cover over the whole target with alpha 0..255 (the fade transition).
 void coverBlack(Image& img, int alpha);
+
+// The vector (AVX2) span kernels are used when the CPU has them; they give the same bits as
+// the scalar ones. Tests switch them off to compare.
+bool vectorKernelsAvailable();
+void setVectorKernelsEnabled(bool on);
 
 }  // namespace engine

@@ -1,0 +1,339 @@
+// The software rasterizer: blend pairs, flip, rotated coverage, the vector kernels against the
+// scalar ones, and render canvases (placement, showing their content, saving).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/image.h"
+#include "engine/journal.h"
+#include "engine/render.h"
+#include "engine/sprite.h"
+#include "engine/stage.h"
+#include "support/game_driver.h"
+
+using namespace engine;
+
+namespace {
+
+using Px = std::array<int, 4>;
+
+Px pixel(const Image& img, int x, int y) {
+    const uint8_t* p = img.at(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void setPixel(Image& img, int x, int y, Px v) {
+    uint8_t* p = img.at(x, y);
+    for (int k = 0; k < 4; ++k) p[k] = uint8_t(v[size_t(k)]);
+}
+
+Image filled(int w, int h, Px v) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) setPixel(img, x, y, v);
+    return img;
+}
+
+// Draws img with its bottom-left corner at design point (x, y), unrotated.
+void drawAt(Image& target, const Image& img, double x, double y, BlendFunc blend, int opacity = 255,
+            bool flip = false) {
+    RenderContext ctx = contextFor(target);
+    drawImage(ctx, img, Affine::translate(x, y), flip, Color3{}, opacity, blend);
+}
+
+int coveredPixels(const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) n += pixel(img, x, y)[3] != 0;
+    return n;
+}
+
+TEST(RenderBlend, SourceAlphaZeroReplacesEachCoveredPixelByTexelTimesAlpha) {
+    Image canvas = filled(2, 2, {200, 100, 50, 255});
+    Image eraser(2, 1);
+    setPixel(eraser, 0, 0, {0, 0, 0, 0});       // transparent
+    setPixel(eraser, 1, 0, {64, 32, 16, 128});  // half transparent, premultiplied
+    drawAt(canvas, eraser, 0, 1, {gl::SRC_ALPHA, gl::ZERO});  // over the top row
+    EXPECT_EQ(pixel(canvas, 0, 0), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(canvas, 1, 0), (Px{32, 16, 8, 64}));  // (c a, a a) / 255
+    EXPECT_EQ(pixel(canvas, 0, 1), (Px{200, 100, 50, 255}));
+    EXPECT_EQ(pixel(canvas, 1, 1), (Px{200, 100, 50, 255}));
+}
+
+TEST(RenderBlend, FactorPairsOnPremultipliedValues) {
+    const Px dst{40, 80, 120, 160}, src{100, 50, 0, 200};
+    struct Case {
+        BlendFunc blend;
+        Px expected;
+    };
+    const Case cases[] = {
+        {kBlendNormal, {109, 67, 26, 235}},                      // src + dst (255 - sa) / 255
+        {{gl::ONE, gl::ONE}, {140, 130, 120, 255}},              // saturating add
+        {{gl::ONE, gl::ZERO}, {100, 50, 0, 200}},                // copy
+        {{gl::ZERO, gl::ONE}, {40, 80, 120, 160}},               // keep
+        {{gl::DST_COLOR, gl::ZERO}, {16, 16, 0, 125}},           // multiply
+        {{gl::ONE_MINUS_DST_ALPHA, gl::ONE}, {77, 99, 120, 235}},
+        {{gl::ZERO, gl::ONE_MINUS_SRC_COLOR}, {24, 64, 120, 35}},
+    };
+    for (const Case& c : cases) {
+        Image target = filled(1, 1, dst);
+        drawAt(target, filled(1, 1, src), 0, 0, c.blend);
+        EXPECT_EQ(pixel(target, 0, 0), c.expected) << std::hex << c.blend.src << "/" << c.blend.dst;
+    }
+}
+
+TEST(RenderBlend, HalfTransparentSpriteOverOpaque) {
+    Image target = filled(4, 4, {0, 0, 255, 255});
+    drawAt(target, filled(2, 2, {255, 0, 0, 255}), 1, 1, kBlendNormal, 128);
+    EXPECT_EQ(pixel(target, 1, 1), (Px{128, 0, 127, 255}));
+    EXPECT_EQ(pixel(target, 2, 2), (Px{128, 0, 127, 255}));
+    EXPECT_EQ(pixel(target, 0, 0), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(target, 3, 3), (Px{0, 0, 255, 255}));
+}
+
+TEST(RenderBlend, ColourModulatesPremultipliedTexels) {
+    Image target(1, 1);
+    RenderContext ctx = contextFor(target);
+    drawImage(ctx, filled(1, 1, {255, 255, 255, 255}), Affine::identity(), false, Color3{255, 255, 0}, 255,
+              kBlendNormal);
+    EXPECT_EQ(pixel(target, 0, 0), (Px{255, 255, 0, 255}));
+}
+
+TEST(RenderFlip, MirrorsTheImageWithinItsRectangle) {
+    Image img(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) setPixel(img, x, y, {x * 80, y * 200, 10 + x + 3 * y, 255});
+    Image plain(5, 4), flipped(5, 4);
+    drawAt(plain, img, 1, 1, kBlendNormal);
+    drawAt(flipped, img, 1, 1, kBlendNormal, 255, true);
+    // The image lands on target columns 1..3, rows 1..2 either way.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 2;
+            EXPECT_EQ(pixel(plain, x, y)[3], inside ? 255 : 0) << x << "," << y;
+            EXPECT_EQ(pixel(flipped, x, y), pixel(plain, 4 - x, y)) << x << "," << y;
+            if (inside) {
+                EXPECT_EQ(pixel(plain, x, y), pixel(img, x - 1, y - 1));
+            }
+        }
+}
+
+TEST(RenderCoverage, RotatedQuadCoversItsArea) {
+    Image target(256, 256);
+    const Image square = filled(64, 64, {255, 255, 255, 255});
+    RenderContext ctx = contextFor(target);
+    const Affine world = Affine::translate(128, 128) * Affine::rotateClockwise(45) * Affine::translate(-32, -32);
+    drawImage(ctx, square, world, false, Color3{}, 255, kBlendNormal);
+    EXPECT_NEAR(coveredPixels(target), 64 * 64, 64);
+    const double half = 32 * std::sqrt(2.0);  // centre to a tip of the diamond
+    EXPECT_EQ(pixel(target, 128, 128)[3], 255);
+    EXPECT_EQ(pixel(target, int(128 + half - 3), 128)[3], 255);
+    EXPECT_EQ(pixel(target, 128, int(128 - half + 3))[3], 255);
+    EXPECT_EQ(pixel(target, int(128 + half + 2), 128)[3], 0);
+    // The unrotated square's corners lie outside the diamond.
+    EXPECT_EQ(pixel(target, 128 - 30, 128 - 30)[3], 0);
+    EXPECT_EQ(pixel(target, 128 + 30, 128 + 30)[3], 0);
+}
+
+TEST(RenderCoverage, AdjacentQuadsTileWithoutGapsOrOverlap) {
+    // Two halves of a rotated, scaled rectangle share an edge: every pixel is drawn once.
+    Image target(128, 128);
+    const Image half = filled(20, 40, {1, 1, 1, 1});
+    RenderContext ctx = contextFor(target);
+    const Affine base = Affine::translate(64, 64) * Affine::rotateClockwise(33) * Affine::scale(1.3, 1.3) *
+                        Affine::translate(-20, -20);
+    drawImage(ctx, half, base, false, Color3{}, 255, {gl::ONE, gl::ONE});
+    drawImage(ctx, half, base * Affine::translate(20, 0), false, Color3{}, 255, {gl::ONE, gl::ONE});
+    int covered = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const int a = pixel(target, x, y)[3];
+            EXPECT_LE(a, 1) << x << "," << y;
+            covered += a;
+        }
+    EXPECT_NEAR(covered, 40 * 40 * 1.69, 60);
+}
+
+TEST(RenderKernels, VectorAndScalarGiveTheSameBits) {
+    if (!vectorKernelsAvailable()) GTEST_SKIP() << "no vector kernels on this CPU";
+    Image tex(37, 23);
+    uint32_t seed = 7;
+    for (int y = 0; y < tex.height; ++y)
+        for (int x = 0; x < tex.width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int a = (x + y) % 7 == 0 ? 0 : int(seed >> 24);
+            setPixel(tex, x, y, {a * int((seed >> 8) & 255) / 255, a * int((seed >> 16) & 255) / 255, a / 2, a});
+        }
+    struct Case {
+        Affine world;
+        bool flip;
+        int opacity;
+        BlendFunc blend;
+    };
+    const Case cases[] = {
+        {Affine::translate(30, 20), false, 255, kBlendNormal},  // texel-aligned rows
+        {Affine::translate(30, 20), true, 180, kBlendNormal},
+        {Affine::translate(60, 50) * Affine::rotateClockwise(27) * Affine::scale(2.3, 1.7), false, 200, kBlendNormal},
+        {Affine::translate(10.3, 70.6) * Affine::rotateClockwise(-140) * Affine::scale(0.6, 0.9), true, 255,
+         kBlendNormal},
+        {Affine::translate(-5, 90) * Affine::rotateClockwise(90) * Affine::scale(3, 3), false, 90, {gl::ONE, gl::ONE}},
+        {Affine::translate(100, -8) * Affine::scale(4.5, 0.5), false, 255, {gl::ONE, gl::ONE}},
+    };
+    Image base(120, 100);
+    for (int y = 0; y < base.height; ++y)
+        for (int x = 0; x < base.width; ++x) setPixel(base, x, y, {x, y, 255 - x, 255});
+    int i = 0;
+    for (const Case& c : cases) {
+        Image scalar = base, vector = base;
+        RenderContext cs = contextFor(scalar), cv = contextFor(vector);
+        setVectorKernelsEnabled(false);
+        drawImage(cs, tex, c.world, c.flip, Color3{250, 200, 120}, c.opacity, c.blend);
+        setVectorKernelsEnabled(true);
+        drawImage(cv, tex, c.world, c.flip, Color3{250, 200, 120}, c.opacity, c.blend);
+        EXPECT_NE(scalar.pixels, base.pixels) << "case " << i;
+        EXPECT_EQ(scalar.pixels, vector.pixels) << "case " << i;
+        ++i;
+    }
+}
+
+// ---- Canvases ----
+
+class RenderCanvasTest : public ::testing::Test {
+protected:
+    std::string dir = (std::filesystem::temp_directory_path() / "larkspur-render-test").string();
+    GameDriver d{options()};
+    Scene* scene = nullptr;
+
+    DriverOptions options() {
+        std::filesystem::create_directories(dir);
+        // An opaque 4x4 red image and a fully transparent 2x2 one.
+        writePng(dir + "/red.png", filled(4, 4, {255, 0, 0, 255}));
+        writePng(dir + "/clear.png", Image(2, 2));
+        DriverOptions o;
+        o.assetDirs = {dir};
+        return o;
+    }
+    void SetUp() override {
+        scene = Scene::create();
+        Stage::get().runWithScene(scene);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+TEST_F(RenderCanvasTest, DrawsNodesWithTheirScenePlacement) {
+    RenderCanvas* canvas = RenderCanvas::create(8, 6);
+    EXPECT_EQ(canvas->getContentSize(), Size(8, 6));
+    EXPECT_EQ(canvas->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    Node* parent = Node::create();
+    parent->setPosition(2, 1);
+    scene->addChild(parent);
+    Sprite* s = Sprite::create("red.png");
+    s->setPosition(2, 2);  // covers design x 2..6, y 1..5 through the parent
+    parent->addChild(s);
+    Sprite* hidden = Sprite::create("red.png");
+    hidden->setVisible(false);
+    hidden->setPosition(2, 2);
+
+    canvas->begin();
+    canvas->drawNode(s);
+    canvas->drawNode(hidden);  // a parentless node would use its own transform: here (0..4, 0..4)
+    canvas->end();
+    const Image& img = canvas->image();
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x < 6 && y >= 6 - 5 && y < 6 - 1;  // row 0 is the top
+            const Px expected = inside ? Px{255, 0, 0, 255} : Px{0, 0, 0, 0};
+            EXPECT_EQ(pixel(img, x, y), expected) << x << "," << y;
+        }
+
+    // As a node, centred over the design canvas, it shows its content pixel for pixel.
+    canvas->setPosition(4, 3);
+    Image shown(8, 6);
+    RenderContext ctx = contextFor(shown);
+    renderTree(canvas, ctx);
+    EXPECT_EQ(shown.pixels, img.pixels);
+}
+
+TEST_F(RenderCanvasTest, EraserSpriteMakesTheCanvasTransparent) {
+    RenderCanvas* canvas = RenderCanvas::create(4, 4);
+    canvas->clear({10, 20, 30, 255});
+    Sprite* eraser = Sprite::create("clear.png");
+    eraser->setBlendFunc({gl::SRC_ALPHA, gl::ZERO});
+    eraser->setPosition(1, 3);  // design 0..2 x 2..4: the top-left quarter
+    canvas->drawNode(eraser);
+    const Image& img = canvas->image();
+    EXPECT_EQ(pixel(img, 0, 0), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(img, 1, 1), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(img, 2, 1), (Px{10, 20, 30, 255}));
+    EXPECT_EQ(pixel(img, 1, 2), (Px{10, 20, 30, 255}));
+    canvas->clear({0, 0, 0, 0});
+    EXPECT_EQ(coveredPixels(img), 0);
+}
+
+TEST_F(RenderCanvasTest, SaveWritesThePngInTheRenderPhaseOfTheSameFrame) {
+    std::vector<std::string> calls;
+    std::string savedPath;
+    auto at = [&](const std::string& what) { calls.push_back(what + "@" + std::to_string(d.frame())); };
+    scene->scheduleOnce(
+        [&] {
+            RenderCanvas* canvas = RenderCanvas::create(8, 6);  // kept alive only by the save
+            Sprite* s = Sprite::create("red.png");
+            s->setPosition(4, 3);
+            canvas->drawNode(s);
+            canvas->saveToFile("shot.png", [&](RenderCanvas* c, const std::string& path) {
+                at("saved");
+                savedPath = path;
+                EXPECT_EQ(c->image().width, 8);
+                EXPECT_TRUE(std::filesystem::exists(path));
+            });
+            scene->scheduleOnce([&] { at("next"); }, 0, "next");
+            at("requested");
+        },
+        0, "shoot");
+    d.frames(1);
+    ASSERT_EQ(calls, (std::vector<std::string>{"requested@1", "saved@1"}));
+    d.frames(1);
+    EXPECT_EQ(calls.back(), "next@2");
+
+    EXPECT_EQ(savedPath, d.writableDir() + "/shot.png");
+    EXPECT_TRUE(d.has("file", savedPath));
+    Image back;
+    ASSERT_TRUE(loadImageFile(savedPath, back));
+    EXPECT_EQ(back.width, 8);
+    EXPECT_EQ(back.height, 6);
+    EXPECT_EQ(pixel(back, 0, 0)[3], 0);
+    EXPECT_EQ(pixel(back, 7, 5)[3], 0);
+    EXPECT_EQ(pixel(back, 3, 3), (Px{255, 0, 0, 255}));
+}
+
+TEST_F(RenderCanvasTest, FailedWriteStillCallsBackAndLogs) {
+    RenderCanvas* canvas = RenderCanvas::create(0, 0);
+    EXPECT_EQ(canvas->getContentSize(), Size(0, 0));
+    canvas->drawNode(Sprite::create("red.png"));
+    int called = 0;
+    std::string path;
+    canvas->saveToFile("empty.png", [&](RenderCanvas*, const std::string& p) {
+        ++called;
+        path = p;
+    });
+    EXPECT_EQ(called, 0);
+    const size_t mark = d.mark();
+    d.frames(1);
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(path, d.writableDir() + "/empty.png");
+    EXPECT_TRUE(d.lines("file", mark).empty());
+    const auto logs = d.lines("log", mark);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].rfind("save failed: " + path + ": ", 0), 0u) << logs[0];
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
