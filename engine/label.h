@@ -13,6 +13,7 @@ public:
     // A missing font gives an empty label (content size 0) and logs "missing asset: NAME".
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
     const char* kind() const override { return "Label"; }
+    std::string dumpName() const override { return "\"" + text_ + "\""; }
 
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }

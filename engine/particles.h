@@ -40,6 +40,7 @@ public:
     // "missing asset: NAME".
     static ParticleSystem* create(const std::string& plistFile);
     const char* kind() const override { return "Particles"; }
+    std::string dumpName() const override { return "\"" + file_ + "\""; }
     bool init() override;
 
     // -1: endless. Otherwise emit for that many seconds from the first update.
