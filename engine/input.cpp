@@ -42,7 +42,7 @@ void add(std::shared_ptr<Listener> l) {
 }
 
 // Listeners of the running scene, front to back in drawing order; registration order within a node.
-std::vector<std::shared_ptr<Listener>> targets(Kind kind) {
+std::vector<std::shared_ptr<Listener>> targets(bool keys) {
     std::vector<std::shared_ptr<Listener>> out;
     Stage& stage = Stage::get();
     Scene* scene = stage.getRunningScene();
@@ -52,7 +52,7 @@ std::vector<std::shared_ptr<Listener>> targets(Kind kind) {
     std::map<const Node*, size_t> rank;
     for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
     for (auto& l : st().listeners)
-        if (!l->dead && l->kind == kind && rank.count(l->owner)) out.push_back(l);
+        if (!l->dead && (l->kind == Kind::Keyboard) == keys && rank.count(l->owner)) out.push_back(l);
     std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
         size_t ra = rank[a->owner], rb = rank[b->owner];
         if (ra != rb) return ra > rb;
@@ -121,17 +121,18 @@ void dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& 
 
     if (!s.enabled || list.empty()) return;
 
-    for (auto& l : targets(Kind::AllAtOnce)) {
+    for (auto& l : targets(false)) {
         if (!deliverable(*l)) continue;
-        auto& h = l->all;
-        switch (phase) {
-            case TouchPhase::Began: if (h.onTouchesBegan) h.onTouchesBegan(list); break;
-            case TouchPhase::Moved: if (h.onTouchesMoved) h.onTouchesMoved(list); break;
-            case TouchPhase::Ended: if (h.onTouchesEnded) h.onTouchesEnded(list); break;
-            case TouchPhase::Cancelled: if (h.onTouchesCancelled) h.onTouchesCancelled(list); break;
+        if (l->kind == Kind::AllAtOnce) {
+            auto& h = l->all;
+            switch (phase) {
+                case TouchPhase::Began: if (h.onTouchesBegan) h.onTouchesBegan(list); break;
+                case TouchPhase::Moved: if (h.onTouchesMoved) h.onTouchesMoved(list); break;
+                case TouchPhase::Ended: if (h.onTouchesEnded) h.onTouchesEnded(list); break;
+                case TouchPhase::Cancelled: if (h.onTouchesCancelled) h.onTouchesCancelled(list); break;
+            }
+            continue;
         }
-    }
-    for (auto& l : targets(Kind::OneByOne)) {
         for (Touch* t : list) {
             if (!deliverable(*l)) break;
             auto& h = l->one;
@@ -154,7 +155,7 @@ void dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& 
 
 void dispatchKey(int code, bool released) {
     if (!st().enabled) return;
-    for (auto& l : targets(Kind::Keyboard)) {
+    for (auto& l : targets(true)) {
         if (!deliverable(*l)) continue;
         auto& fn = released ? l->keys.onKeyReleased : l->keys.onKeyPressed;
         if (fn) fn(code);
