@@ -33,7 +33,7 @@ bool LevelView::init() {
     const InitOrder order = traits_.order;
     if (order == InitOrder::OverlayFirst) addOverlay();
 
-    input::addListener(this, KeyboardListener{nullptr, [this](int code) { onKeyReleased(code); }});
+    shell::listenToKeys(this);
 
     winSize = Stage::get().getWinSize();
     POSX = winSize.width / 1024;
@@ -41,7 +41,7 @@ bool LevelView::init() {
     scaleAvg = (POSX + POSY) / 2;
 
     if (order == InitOrder::OverlayBeforeTouch) addOverlay();
-    addTouchListener();
+    shell::listenToTouches(this, true);
     scheduleUpdate();
 
     if (order == InitOrder::TouchOnFirst) TouchOn();
@@ -57,14 +57,6 @@ void LevelView::addOverlay() {
     overlay_ = SettingPanel::create();
     settingSlot(traits_.number) = overlay_;
     addChild(overlay_, 1000);
-}
-
-void LevelView::addTouchListener() {
-    input::addListener(this, TouchAllAtOnceListener{
-                                 [this](const TouchList& t) { onTouchesBegan(t); },
-                                 [this](const TouchList& t) { onTouchesMoved(t); },
-                                 [this](const TouchList& t) { onTouchesEnded(t); },
-                                 [this](const TouchList& t) { onTouchesEnded(t); }});
 }
 
 void LevelView::update(float) {}

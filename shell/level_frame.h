@@ -89,7 +89,6 @@ protected:
 
 private:
     void addOverlay();
-    void addTouchListener();
     void logTouchEnd(engine::Vec2 p);
 
     const LevelTraits& traits_;

@@ -19,7 +19,7 @@ bool Level_screen::init() {
                                  [this](Touch* t) { onTouchesEnded(t); },
                                  nullptr});
     input::setEnabled(true);  // undoes a share's input switch a level may have left behind
-    input::addListener(this, KeyboardListener{nullptr, [this](int code) { onKeyReleased(code); }});
+    shell::listenToKeys(this);
     host::showInterstitial();
 
     bg_ = shell::addSprite(this, "LS_BG.png", {f_.win.width / 2, f_.win.height / 2});

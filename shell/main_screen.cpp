@@ -11,12 +11,8 @@ bool Main_screen::init() {
     if (!Layer::init()) return false;
     f_.read();
 
-    input::addListener(this, TouchAllAtOnceListener{
-                                 [this](const TouchList& t) { onTouchesBegan(t); },
-                                 [this](const TouchList& t) { onTouchesMoved(t); },
-                                 [this](const TouchList& t) { onTouchesEnded(t); },
-                                 nullptr});
-    input::addListener(this, KeyboardListener{nullptr, [this](int code) { onKeyReleased(code); }});
+    shell::listenToTouches(this, false);  // a cancelled touch does nothing here
+    shell::listenToKeys(this);
     host::cacheInterstitial();
 
     charPos_[1] = f_.at(111, 259);

@@ -52,4 +52,22 @@ inline engine::Vec2 firstTouch(const engine::Node* node, const engine::TouchList
     return touches.empty() ? engine::Vec2{} : node->convertToNodeSpace(touches.front()->getLocation());
 }
 
+// An all-at-once touch listener on `node` for its three handlers; a cancelled touch goes to
+// the ended handler when `cancelAsEnded`, and nowhere otherwise.
+template <class T>
+void listenToTouches(T* node, bool cancelAsEnded) {
+    engine::TouchAllAtOnceListener l;
+    l.onTouchesBegan = [node](const engine::TouchList& t) { node->onTouchesBegan(t); };
+    l.onTouchesMoved = [node](const engine::TouchList& t) { node->onTouchesMoved(t); };
+    l.onTouchesEnded = [node](const engine::TouchList& t) { node->onTouchesEnded(t); };
+    if (cancelAsEnded) l.onTouchesCancelled = l.onTouchesEnded;
+    engine::input::addListener(node, std::move(l));
+}
+
+// A keyboard listener on `node` whose key-released callback is `onKeyReleased`.
+template <class T>
+void listenToKeys(T* node) {
+    engine::input::addListener(node, engine::KeyboardListener{nullptr, [node](int code) { node->onKeyReleased(code); }});
+}
+
 }  // namespace shell

@@ -15,11 +15,7 @@ const Vec2 kParking{15000, 15000};  // raw, far outside the canvas
 bool SettingPanel::init() {
     if (!Layer::init()) return false;
     f_.read();
-    input::addListener(this, TouchAllAtOnceListener{
-                                 [this](const TouchList& t) { onTouchesBegan(t); },
-                                 [this](const TouchList& t) { onTouchesMoved(t); },
-                                 [this](const TouchList& t) { onTouchesEnded(t); },
-                                 [this](const TouchList& t) { onTouchesEnded(t); }});
+    shell::listenToTouches(this, true);
     input::addListener(this, KeyboardListener{nullptr, [](int) {}});
     host::cacheInterstitial();
 

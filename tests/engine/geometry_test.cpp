@@ -9,16 +9,12 @@
 #include "engine/sprite.h"
 #include "engine/stage.h"
 #include "support/game_driver.h"
+#include "support/navigation.h"
 
 using namespace engine;
 
 namespace {
 
-DriverOptions withAssets() {
-    DriverOptions o;
-    o.assetDirs = {LARKSPUR_ASSET_DIR};
-    return o;
-}
 
 Node* box(Node* parent, Vec2 pos, Size size, Vec2 anchor = {0.5f, 0.5f}) {
     Node* n = Node::create();
@@ -37,7 +33,7 @@ void expectRect(const Rect& r, float x, float y, float w, float h) {
 }
 
 TEST(BoundingBox, FollowsTheNodeToParentTransformOnly) {
-    GameDriver d(withAssets());
+    GameDriver d(placeholderOptions());
     Scene* scene = Scene::create();
     struct Case {
         const char* name;

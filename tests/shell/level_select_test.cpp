@@ -9,16 +9,12 @@
 #include "engine/stage.h"
 #include "shell/level_screen.h"
 #include "support/game_driver.h"
+#include "support/navigation.h"
 
 using namespace engine;
 
 namespace {
 
-DriverOptions withAssets() {
-    DriverOptions o;
-    o.assetDirs = {LARKSPUR_ASSET_DIR};
-    return o;
-}
 
 std::vector<std::string> eventsSince(const GameDriver& d, size_t mark) {
     std::vector<std::string> out;
@@ -56,7 +52,7 @@ Vec2 thumbnailPlace(int level) { return level > 12 ? kPage4[level - 12] : kGrid[
 
 class LevelSelect : public ::testing::Test {
 protected:
-    GameDriver d{withAssets()};
+    GameDriver d{placeholderOptions()};
     void SetUp() override { startOnLevelSelect(d); }
     Level_screen* screen() { return d.layerAs<Level_screen>(); }
     Sprite* next() { return d.findByImage("next.png"); }
@@ -141,7 +137,7 @@ TEST_F(LevelSelect, AThumbnailTappedWhileAPageButtonPulsesIsIgnored) {
 TEST(LevelSelectThumbnails, EachThumbnailChoosesItsLevel) {
     for (int level = 1; level <= 14; ++level) {
         SCOPED_TRACE(testing::Message() << "level " << level);
-        GameDriver d(withAssets());
+        GameDriver d(placeholderOptions());
         startOnLevelSelect(d);
         pageTo(d, level);
         size_t m = d.mark();
@@ -171,7 +167,7 @@ TEST_F(LevelSelect, HomeAndTheBackKeyReturnToTheTitle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameDriver g(withAssets());
+        GameDriver g(placeholderOptions());
         startOnLevelSelect(g);
         size_t m = g.mark();
         g.key(5);  // other keys do nothing
@@ -199,7 +195,7 @@ TEST_F(LevelSelect, MoreAppsOpensTheStorePageWithoutALogLine) {
 }
 
 TEST(LevelSelectHost, AHostWithoutShowInterstitialStillGetsTheScreen) {
-    DriverOptions o = withAssets();
+    DriverOptions o = placeholderOptions();
     o.hostMethods = std::set<std::string>{"cacheInterstitial", "OpenShareSheetJNI", "SaveImageAndroidJNI"};
     GameDriver d(o);
     size_t m = d.mark();

@@ -9,16 +9,12 @@
 #include "engine/stage.h"
 #include "shell/main_screen.h"
 #include "support/game_driver.h"
+#include "support/navigation.h"
 
 using namespace engine;
 
 namespace {
 
-DriverOptions withAssets() {
-    DriverOptions o;
-    o.assetDirs = {LARKSPUR_ASSET_DIR};
-    return o;
-}
 
 std::vector<std::string> lines(const std::vector<JournalEvent>& events) {
     std::vector<std::string> out;
@@ -27,7 +23,7 @@ std::vector<std::string> lines(const std::vector<JournalEvent>& events) {
 }
 
 TEST(StartUp, LogsSizesStartsTheMusicAndRunsTheTitle) {
-    DriverOptions o = withAssets();
+    DriverOptions o = placeholderOptions();
     o.frameSize = {1280, 800};
     GameDriver d(o);
     d.start();
@@ -52,7 +48,7 @@ TEST(StartUp, LogsSizesStartsTheMusicAndRunsTheTitle) {
 }
 
 TEST(StartUp, AnExistingViewIsKept) {
-    DriverOptions o = withAssets();
+    DriverOptions o = placeholderOptions();
     o.viewExists = true;
     GameDriver d(o);
     d.start();
@@ -62,7 +58,7 @@ TEST(StartUp, AnExistingViewIsKept) {
 }
 
 TEST(StartUp, BackgroundPausesSoundAndFreezesTheTitleUntilForeground) {
-    GameDriver d(withAssets());
+    GameDriver d(placeholderOptions());
     d.start();
     Sprite* play = d.layerAs<Main_screen>()->playButton();
     d.frames(6);

@@ -8,16 +8,12 @@
 #include "engine/stage.h"
 #include "shell/main_screen.h"
 #include "support/game_driver.h"
+#include "support/navigation.h"
 
 using namespace engine;
 
 namespace {
 
-DriverOptions withAssets() {
-    DriverOptions o;
-    o.assetDirs = {LARKSPUR_ASSET_DIR};
-    return o;
-}
 
 // "KIND DETAILS" of every event since a mark.
 std::vector<std::string> eventsSince(const GameDriver& d, size_t mark) {
@@ -28,7 +24,7 @@ std::vector<std::string> eventsSince(const GameDriver& d, size_t mark) {
 
 class Title : public ::testing::Test {
 protected:
-    GameDriver d{withAssets()};
+    GameDriver d{placeholderOptions()};
     void SetUp() override {
         d.start();
         ASSERT_EQ(d.sceneClass(), "Main_screen");
@@ -91,7 +87,7 @@ TEST_F(Title, ThePlayBoxFollowsItsPulse) {
 TEST(TitleKeys, AnyKeyQuitsAndStopsTheMusic) {
     for (int code : {kKeyBack, 4, 82}) {
         SCOPED_TRACE(code);
-        GameDriver d(withAssets());
+        GameDriver d(placeholderOptions());
         d.start();
         size_t m = d.mark();
         d.key(code);
