@@ -1,13 +1,12 @@
 #pragma once
-#include "shell/level_frame.h"
+// Level 7, the third outfit: tops, bracelets and bottoms from the side panel, a click per hit.
+#include "levels/dressup/side_panel.h"
 
-// Level 7. Its own content is not built yet: it shows its background and the overlay.
-class DressView7 : public LevelView {
+class DressView7 : public SidePanelView {
 public:
-    DressView7() : LevelView(7) {}
+    DressView7();
     static engine::Scene* createScene() { return createLevelSceneOf<DressView7>(); }
     static DressView7* create() { return createLevel<DressView7>(); }
 
-protected:
-    void buildContent() override { addBackground(); }
+    static const sidepanel::Design kDesign;
 };

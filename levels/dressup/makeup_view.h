@@ -1,13 +1,12 @@
 #pragma once
-#include "shell/level_frame.h"
+// Level 6, make-up: lipstick, eye shadow and mascara from the side panel. Silent.
+#include "levels/dressup/side_panel.h"
 
-// Level 6. Its own content is not built yet: it shows its background and the overlay.
-class MakeupView : public LevelView {
+class MakeupView : public SidePanelView {
 public:
-    MakeupView() : LevelView(6) {}
+    MakeupView();
     static engine::Scene* createScene() { return createLevelSceneOf<MakeupView>(); }
     static MakeupView* create() { return createLevel<MakeupView>(); }
 
-protected:
-    void buildContent() override { addBackground(); }
+    static const sidepanel::Design kDesign;
 };
