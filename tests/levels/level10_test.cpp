@@ -3,21 +3,16 @@
 // way back to the table and the switch that reacts once.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <sstream>
-
 #include "app/globals.h"
 #include "engine/particles.h"
 #include "levels/laundry/laundry_view.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
 
 namespace {
-
-// Images shown by a sprite over the next frames, as runs of (image, frames); "-" while hidden.
-using Film = std::vector<std::pair<std::string, int>>;
 
 struct Placed {
     const char* image;
@@ -36,57 +31,19 @@ protected:
         ASSERT_NE(level, nullptr);
     }
 
-    int state(const std::string& key) const {
-        std::istringstream in(level->stateLine());
-        std::string item;
-        while (in >> item)
-            if (item.rfind(key + "=", 0) == 0) return std::stoi(item.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in " << level->stateLine();
-        return -1;
-    }
+    int state(const std::string& key) const { return stateValue(level->stateLine(), key); }
     int step() const { return state("step"); }
     int holding() const { return state("holding"); }
 
-    Sprite* sprite(const char* image) {
-        Sprite* s = d.findByImage(image, level);
-        EXPECT_NE(s, nullptr) << image;
-        return s;
-    }
+    Sprite* sprite(const char* image) { return expectSprite(d, image, level); }
     Sprite* hand() { return sprite("handd.png"); }
     Sprite* cloth(int i) { return level->cloth(i); }
     bool white(int i) const { return i % 2 == 1; }
 
-    Film film(Sprite* s, int frames) {
-        Film out;
-        for (int i = 0; i < frames; ++i) {
-            std::string shown = s->isVisible() ? s->imageName() : "-";
-            if (out.empty() || out.back().first != shown)
-                out.push_back({shown, 1});
-            else
-                ++out.back().second;
-            d.frames(1);
-        }
-        return out;
-    }
     int particles() {
         int n = 0;
         for (Node* c : level->getChildren()) n += dynamic_cast<ParticleSystem*>(c) != nullptr;
         return n;
-    }
-
-    static void expectAt(const Node* n, float x, float y, float tol = 0.01f) {
-        EXPECT_NEAR(n->getPositionX(), x, tol);
-        EXPECT_NEAR(n->getPositionY(), y, tol);
-    }
-    // The hint hand wiggles between A and B with a rotation (360 looks like 0).
-    void expectHint(Vec2 a, Vec2 b, float rotation) {
-        EXPECT_TRUE(hand()->isVisible());
-        Vec2 p = hand()->getPosition();
-        EXPECT_GE(p.x, std::min(a.x, b.x) - 0.01f);
-        EXPECT_LE(p.x, std::max(a.x, b.x) + 0.01f);
-        EXPECT_GE(p.y, std::min(a.y, b.y) - 0.01f);
-        EXPECT_LE(p.y, std::max(a.y, b.y) + 0.01f);
-        EXPECT_NEAR(std::fmod(hand()->getRotation(), 360.f), std::fmod(rotation, 360.f), 1e-3);
     }
 
     // Sorting from the top of the heap down, each cloth from its home slot to its basket.
@@ -157,7 +114,7 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
         EXPECT_EQ(cloth(i)->getLocalZOrder(), 15);
         EXPECT_EQ(cloth(i)->getTag(), -1);
     }
-    expectHint({224, 141}, {214, 141}, 180);
+    expectHint(hand(), {224, 141}, {214, 141}, 180);
 
     // 1. Sorting, top of the heap first: each cloth is taken while the finger still moves.
     for (int i = 10; i >= 1; --i) {
@@ -165,7 +122,7 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
         Vec2 target = white(i) ? Vec2{457, 165} : Vec2{822, 159};
         d.down(kHome[i].x, kHome[i].y);
         EXPECT_EQ(state("chosen"), i);
-        expectHint(white(i) ? Vec2{463, 294} : Vec2{827, 294}, white(i) ? Vec2{463, 304} : Vec2{827, 304}, 90);
+        expectHint(hand(), white(i) ? Vec2{463, 294} : Vec2{827, 294}, white(i) ? Vec2{463, 304} : Vec2{827, 304}, 90);
         for (int k = 1; k <= 10 && holding(); ++k)
             d.move(kHome[i].x + (target.x - kHome[i].x) * k / 10, kHome[i].y + (target.y - kHome[i].y) * k / 10);
         EXPECT_EQ(holding(), 0);
@@ -175,7 +132,7 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
         if (i == 1) break;  // the tenth ends the sorting: see below
         expectAt(cloth(i), white(i) ? 460 : 824, white(i) ? 149 : 158);
         EXPECT_EQ(cloth(i)->getOpacity(), 249);
-        expectHint({245, 158}, {235, 158}, 180);
+        expectHint(hand(), {245, 158}, {235, 158}, 180);
     }
     EXPECT_EQ(level->stateLine(), "step=1 holding=0 coloured=5 white=5 machine=0 chosen=1");
     // The tenth cloth ends the sorting: flowers, no hint, the baskets move for 0.8 s.
@@ -201,7 +158,7 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
     }
     EXPECT_FALSE(hand()->isVisible());  // re-aimed in this frame's action pass, shown in the next
     d.frames(1);
-    expectHint({522, 175}, {532, 175}, 360);
+    expectHint(hand(), {522, 175}, {532, 175}, 360);
 
     // 2. The white clothes to her hands; her hand takes each into the machine.
     Sprite* motherHand = sprite("Anim_hand1.png");
@@ -210,7 +167,7 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
         Vec2 p = cloth(i)->getPosition();
         d.down(p.x, p.y);
         EXPECT_EQ(state("chosen"), i);
-        expectHint({596, 412}, {606, 412}, 360);
+        expectHint(hand(), {596, 412}, {606, 412}, 360);
         for (int k = 1; k <= 10 && holding(); ++k) d.move(710, p.y + (411 - p.y) * k / 10);
         EXPECT_EQ(holding(), 0);
         expectAt(cloth(i), 749, 421);
@@ -218,8 +175,8 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
         EXPECT_EQ(cloth(i)->getLocalZOrder(), 19);
         d.up(710, 411);
         if (i > 1) {
-            expectHint({452, 168}, {462, 168}, 360);
-            Film hand = film(motherHand, 108);
+            expectHint(hand(), {452, 168}, {462, 168}, 360);
+            Film hand = film(d, motherHand, 108);
             EXPECT_EQ(hand, (Film{{"Anim_hand1.png", 16}, {"Anim_hand2.png", 18}, {"Anim_hand3.png", 18},
                                   {"Anim_hand4.png", 18}, {"Anim_hand5.png", 18}, {"Anim_hand1.png", 20}}));
             expectAt(cloth(i), 539, 389);
@@ -230,7 +187,7 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
     EXPECT_EQ(state("machine"), 5);
     EXPECT_EQ(particles(), 2);
     expectAt(level->particle(), 489, 152);
-    expectHint({245, 370}, {235, 370}, 180);
+    expectHint(hand(), {245, 370}, {235, 370}, 180);
     for (int i = 1; i <= 9; i += 2) EXPECT_EQ(cloth(i)->getOpacity(), 241) << i;
     d.frames(9);  // 11 of the 12 frames of 0.2 s, with the move's and the touch end's
     EXPECT_EQ(step(), 2);
@@ -245,13 +202,13 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
     Sprite* pour = sprite("detergent_anim1.png");
     d.down(113, 397);
     EXPECT_EQ(detergent->getLocalZOrder(), 21);
-    expectHint({603, 392}, {613, 392}, 360);
+    expectHint(hand(), {603, 392}, {613, 392}, 360);
     for (int k = 1; k <= 10 && holding(); ++k) d.move(113 + 59.7f * k, 397 + 1.4f * k);
     EXPECT_EQ(holding(), 0);
     EXPECT_FALSE(motherHand->isVisible());
     EXPECT_FALSE(hand()->isVisible());
     d.up(710, 411);
-    Film poured = film(pour, 100);
+    Film poured = film(d, pour, 100);
     EXPECT_EQ(poured, (Film{{"detergent_anim1.png", 22}, {"detergent_anim2.png", 24}, {"detergent_anim3.png", 24},
                             {"detergent_anim4.png", 24}, {"-", 6}}));
     EXPECT_TRUE(motherHand->isVisible());
@@ -265,7 +222,7 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
     EXPECT_TRUE(detergent->isVisible());
     EXPECT_EQ(detergent->getLocalZOrder(), 0);
     d.frames(1);
-    expectHint({242, 545}, {232, 545}, 180);
+    expectHint(hand(), {242, 545}, {232, 545}, 180);
 
     // 5. The bottle: poured in 1.2 s; the hint then points at the switch.
     Sprite* bottle = sprite("botl_laundry.png");
@@ -275,7 +232,7 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
     for (int k = 1; k <= 10 && holding(); ++k) d.move(110 + 60 * k, 552 - 14.1f * k);
     EXPECT_EQ(holding(), 0);
     d.up(710, 411);
-    Film bottleFilm = film(bottlePour, 78);
+    Film bottleFilm = film(d, bottlePour, 78);
     EXPECT_EQ(bottleFilm,
               (Film{{"botl_anim1.png", 22}, {"botl_anim2.png", 24}, {"botl_anim3.png", 24}, {"-", 8}}));
     EXPECT_EQ(step(), 6);
@@ -283,7 +240,7 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
     expectAt(bottle, 110, 552);
     EXPECT_EQ(bottle->getLocalZOrder(), 0);
     EXPECT_EQ(particles(), 4);
-    expectHint({431, 623}, {441, 623}, 360);
+    expectHint(hand(), {431, 623}, {441, 623}, 360);
 
     // 6. The switch: the drum turns 2.8 s, the timer 3 s; at 4 s the switch is off again.
     Sprite* sw = sprite("off.png");
@@ -295,7 +252,7 @@ TEST_F(Level10, ChildPlaysFromTitleToTheRunningMachine) {
     EXPECT_EQ(sw->imageName(), "on.png");
     EXPECT_TRUE(timer->isVisible());
     d.up(560, 635);
-    Film washing = film(drum, 170);
+    Film washing = film(d, drum, 170);
     // Frame k of the 14 shows from 12k frames after the tap (0.2 s each); the film starts at 2.
     const char* frames[] = {"washing_anim1.png", "washing_anim2.png", "washing_anim3.png", "washing_anim4.png",
                             "washing_anim1.png", "washing_anim2.png", "washing_anim3.png", "washing_anim4.png",
@@ -348,7 +305,7 @@ TEST_F(Level10, SortingTakesOnlyTheRightBasketAndTheTopUnsortedCloth) {
     expectAt(cloth(10), 80, 134);
     EXPECT_EQ(cloth(10)->getLocalZOrder(), 19);
     EXPECT_EQ(cloth(10)->getOpacity(), 255);
-    expectHint({827, 294}, {827, 304}, 90);  // still at the basket the pick chose
+    expectHint(hand(), {827, 294}, {827, 304}, 90);  // still at the basket the pick chose
 
     // Sorted, cloth 10 no longer reacts, though it lies in the basket; the next one is 9.
     d.drag(80, 134, 822, 159);
@@ -396,7 +353,7 @@ TEST_F(Level10, ClothesMissingHerHandsLieInTheBasketAndCanBeHandedAgain) {
     EXPECT_EQ(level->stateLine(), "step=2 holding=0 coloured=5 white=5 machine=0 chosen=9");
     expectAt(cloth(9), 698, 177);
     EXPECT_EQ(cloth(9)->getLocalZOrder(), 13);
-    expectHint({596, 412}, {606, 412}, 360);
+    expectHint(hand(), {596, 412}, {606, 412}, 360);
 
     // Picked again from there and delivered; the next is picked while it is still on its way.
     d.drag(698, 177, 710, 411);
@@ -468,7 +425,7 @@ TEST_P(Level10Pour, ReleasedAwayGoesHomeAndAHiddenItemDoesNotReact) {
     EXPECT_EQ(holding(), 0);
     expectAt(item, row.x, row.y);
     EXPECT_EQ(item->getLocalZOrder(), row.zAfterRelease);
-    expectHint(row.hintA, row.hintB, 180);
+    expectHint(hand(), row.hintA, row.hintB, 180);
     EXPECT_EQ(step(), row.step);
 
     // Poured; hidden on the table until it is due no more, it cannot be picked again.

@@ -3,12 +3,10 @@
 // clothes that are not due, and the taps that come while the character is still out.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <sstream>
-
 #include "app/globals.h"
 #include "levels/laundry/laundry_view2.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
@@ -31,40 +29,15 @@ protected:
         ASSERT_NE(level, nullptr);
     }
 
-    int state(const std::string& key) const {
-        std::istringstream in(level->stateLine());
-        std::string item;
-        while (in >> item)
-            if (item.rfind(key + "=", 0) == 0) return std::stoi(item.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in " << level->stateLine();
-        return -1;
-    }
+    int state(const std::string& key) const { return stateValue(level->stateLine(), key); }
     int step() const { return state("step"); }
     int holding() const { return state("holding"); }
 
-    Sprite* sprite(const char* image, Node* root = nullptr) {
-        Sprite* s = d.findByImage(image, root ? root : level);
-        EXPECT_NE(s, nullptr) << image;
-        return s;
-    }
+    Sprite* sprite(const char* image, Node* root = nullptr) { return expectSprite(d, image, root ? root : level); }
     Sprite* hand() { return sprite("handd.png"); }
     Sprite* day() { return level->backgroundSprite(); }
     Sprite* night() { return sprite("night_bg.png"); }
     Layer* character() { return level->character(); }
-
-    static void expectAt(const Node* n, float x, float y, float tol = 0.01f) {
-        EXPECT_NEAR(n->getPositionX(), x, tol);
-        EXPECT_NEAR(n->getPositionY(), y, tol);
-    }
-    void expectHint(Vec2 a, Vec2 b, float rotation) {
-        EXPECT_TRUE(hand()->isVisible());
-        Vec2 p = hand()->getPosition();
-        EXPECT_GE(p.x, std::min(a.x, b.x) - 0.01f);
-        EXPECT_LE(p.x, std::max(a.x, b.x) + 0.01f);
-        EXPECT_GE(p.y, std::min(a.y, b.y) - 0.01f);
-        EXPECT_LE(p.y, std::max(a.y, b.y) + 0.01f);
-        EXPECT_NEAR(std::fmod(hand()->getRotation(), 360.f), std::fmod(rotation, 360.f), 1e-3);
-    }
 
     // Hangs dresses from..to, each walk to its end; after the fifth, waits for step 6.
     void hang(int from, int to) {
@@ -143,7 +116,7 @@ TEST_F(Level11, ChildPlaysFromTitleToTheDressesBackInTheBasket) {
         EXPECT_EQ(s->isVisible(), p.visible) << p.image;
     }
     EXPECT_FLOAT_EQ(hand()->getScale(), 0.6f);
-    expectHint({314, 198}, {304, 198}, 180);
+    expectHint(hand(), {314, 198}, {304, 198}, 180);
 
     // 1 to 5. Each dress onto the character, who walks to its spot, hangs it and walks back.
     Sprite* movingHand = sprite("char_hand1.png", character());
@@ -154,7 +127,7 @@ TEST_F(Level11, ChildPlaysFromTitleToTheDressesBackInTheBasket) {
         d.down(kBasket[i].x, kBasket[i].y);
         EXPECT_EQ(holding(), 1);
         EXPECT_EQ(dress->getLocalZOrder(), 7);
-        expectHint({536, 411}, {546, 411}, 360);
+        expectHint(hand(), {536, 411}, {546, 411}, 360);
         d.move(400, 300);
         d.move(kCharacter.x, kCharacter.y);
         EXPECT_EQ(holding(), 1);  // over the character, but only lifting counts
@@ -181,7 +154,7 @@ TEST_F(Level11, ChildPlaysFromTitleToTheDressesBackInTheBasket) {
         if (i < 5) {
             EXPECT_EQ(step(), i + 1);
             d.frames(1);
-            expectHint({341, 198}, {331, 198}, 180);
+            expectHint(hand(), {341, 198}, {331, 198}, 180);
         }
     }
     // The fifth ends with the character hidden and the watch turning; step 6 at 6.3 s.
@@ -195,7 +168,7 @@ TEST_F(Level11, ChildPlaysFromTitleToTheDressesBackInTheBasket) {
     d.frames(1);
     EXPECT_EQ(step(), 6);
     d.frames(1);
-    expectHint({232, 589}, {222, 589}, 180);
+    expectHint(hand(), {232, 589}, {222, 589}, 180);
     EXPECT_EQ(movingHand->imageName(), "character_hand.png");
     EXPECT_TRUE(character()->isVisible());
     expectAt(character(), 0, 0, 0.05f);
@@ -232,7 +205,7 @@ TEST_F(Level11, ChildPlaysFromTitleToTheDressesBackInTheBasket) {
             EXPECT_EQ(step(), j + 6);
             expectAt(character(), 0, 0, 0.05f);
             d.frames(1);
-            expectHint(nextHint[j - 1][0], nextHint[j - 1][1], nextRotation[j - 1]);
+            expectHint(hand(), nextHint[j - 1][0], nextHint[j - 1][1], nextRotation[j - 1]);
         } else {
             d.frames(41);
             EXPECT_TRUE(character()->isVisible());
@@ -355,7 +328,7 @@ TEST_F(Level11, OnlyTheDueDressHangsAndAMissGoesBackToTheBasket) {
     expectAt(level->dress(1), kBasket[1].x, kBasket[1].y);
     EXPECT_EQ(level->dress(1)->getLocalZOrder(), 5);
     EXPECT_TRUE(level->dress(1)->isVisible());
-    expectHint({314, 198}, {304, 198}, 180);
+    expectHint(hand(), {314, 198}, {304, 198}, 180);
     expectAt(character(), 0, 0);
 
     // Hung: the dress lies hidden in the basket during the walk and does not react; the step
@@ -370,7 +343,7 @@ TEST_F(Level11, OnlyTheDueDressHangsAndAMissGoesBackToTheBasket) {
     expectAt(character(), 0, 0, 0.05f);
     d.wait(1);
     expectAt(character(), 0, 0, 0.05f);
-    expectHint({341, 198}, {331, 198}, 180);
+    expectHint(hand(), {341, 198}, {331, 198}, 180);
 }
 
 // ---- Taking down: nothing before the end of the night, only the due cloth, one walk at a time.

@@ -3,12 +3,10 @@
 // ironing and the thumbnail left hidden on the board.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <sstream>
-
 #include "app/globals.h"
 #include "levels/laundry/laundry_view3.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
@@ -35,36 +33,11 @@ protected:
         ASSERT_NE(level, nullptr);
     }
 
-    int state(const std::string& key) const {
-        std::istringstream in(level->stateLine());
-        std::string item;
-        while (in >> item)
-            if (item.rfind(key + "=", 0) == 0) return std::stoi(item.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in " << level->stateLine();
-        return -1;
-    }
+    int state(const std::string& key) const { return stateValue(level->stateLine(), key); }
     int step() const { return state("step"); }
 
-    Sprite* sprite(const char* image) {
-        Sprite* s = d.findByImage(image, level);
-        EXPECT_NE(s, nullptr) << image;
-        return s;
-    }
+    Sprite* sprite(const char* image) { return expectSprite(d, image, level); }
     Sprite* hand() { return sprite("handd.png"); }
-
-    static void expectAt(const Node* n, float x, float y, float tol = 0.01f) {
-        EXPECT_NEAR(n->getPositionX(), x, tol);
-        EXPECT_NEAR(n->getPositionY(), y, tol);
-    }
-    void expectHint(Vec2 a, Vec2 b, float rotation) {
-        EXPECT_TRUE(hand()->isVisible());
-        Vec2 p = hand()->getPosition();
-        EXPECT_GE(p.x, std::min(a.x, b.x) - 0.01f);
-        EXPECT_LE(p.x, std::max(a.x, b.x) + 0.01f);
-        EXPECT_GE(p.y, std::min(a.y, b.y) - 0.01f);
-        EXPECT_LE(p.y, std::max(a.y, b.y) + 0.01f);
-        EXPECT_NEAR(std::fmod(hand()->getRotation(), 360.f), std::fmod(rotation, 360.f), 1e-3);
-    }
 
     // Dress k onto the board, ironed, folded, and the next one due.
     void play(int k) {
@@ -119,7 +92,7 @@ TEST_F(Level12, ChildPlaysFromTitleToTheNewOutfit) {
         EXPECT_EQ(level->boardDress(k)->getLocalZOrder(), 4);
         EXPECT_FALSE(level->boardDress(k)->isVisible());
     }
-    expectHint(kDueHint[1][0], kDueHint[1][1], 0);
+    expectHint(hand(), kDueHint[1][0], kDueHint[1][1], 0);
 
     Sprite* arm = sprite("behind_hand.png");
     Sprite* ironingHand = sprite("iron_hand1.png");
@@ -133,7 +106,7 @@ TEST_F(Level12, ChildPlaysFromTitleToTheNewOutfit) {
         // The thumbnail onto the board.
         d.down(kHome[k].x, kHome[k].y);
         EXPECT_EQ(level->stateLine(), "step=" + std::to_string(k) + " holding=1 dress=" + std::to_string(k) + " fold=0");
-        expectHint({275, 236}, {285, 236}, k == 1 ? 0 : 360);
+        expectHint(hand(), {275, 236}, {285, 236}, k == 1 ? 0 : 360);
         d.move(600, 400);
         d.move(kBoard.x, kBoard.y);
         expectAt(thumb, kBoard.x, kBoard.y);
@@ -171,7 +144,7 @@ TEST_F(Level12, ChildPlaysFromTitleToTheNewOutfit) {
         d.frames(1);
         EXPECT_EQ(state("fold"), 1);
         d.frames(1);
-        expectHint({199, 345}, {199, 335}, 90);
+        expectHint(hand(), {199, 345}, {199, 335}, 90);
 
         // Three taps fold it away; the next thumbnail is due 0.4 s later.
         d.tap(kFolding.x, kFolding.y);
@@ -184,7 +157,7 @@ TEST_F(Level12, ChildPlaysFromTitleToTheNewOutfit) {
         EXPECT_EQ(state("fold"), 0);
         d.up(kFolding.x, kFolding.y);
         if (k < 5) {
-            expectHint(kDueHint[k + 1][0], kDueHint[k + 1][1], 360);
+            expectHint(hand(), kDueHint[k + 1][0], kDueHint[k + 1][1], 360);
         } else {
             EXPECT_FALSE(hand()->isVisible());
         }
@@ -226,7 +199,7 @@ TEST_F(Level12, OnlyTheDueThumbnailAndAMissGoesHome) {
         EXPECT_EQ(state("holding"), 0);
         expectAt(level->thumbnail(k), kHome[k].x, kHome[k].y);
         EXPECT_TRUE(level->thumbnail(k)->isVisible());
-        expectHint(kDueHint[k][0], kDueHint[k][1], k == 1 ? 0 : 360);
+        expectHint(hand(), kDueHint[k][0], kDueHint[k][1], k == 1 ? 0 : 360);
         d.down(kHome[k].x, kHome[k].y);
         d.move(600, 400);
         d.cancel(600, 400);

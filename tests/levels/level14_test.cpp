@@ -11,14 +11,12 @@
 #include "app/globals.h"
 #include "levels/hospital/operate_view.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
 
 namespace {
-
-// Images shown by a sprite over the next frames, as runs of (image, frames); "-" while hidden.
-using Film = std::vector<std::pair<std::string, int>>;
 
 class Level14 : public ::testing::Test {
 protected:
@@ -37,14 +35,7 @@ protected:
             sprite[image] = d.findByImage(image);
     }
 
-    int state(const std::string& key) const {
-        std::istringstream in(level->stateLine());
-        std::string item;
-        while (in >> item)
-            if (item.rfind(key + "=", 0) == 0) return std::stoi(item.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in " << level->stateLine();
-        return -1;
-    }
+    int state(const std::string& key) const { return stateValue(level->stateLine(), key); }
     int step() const { return state("step"); }
     int holding() const { return state("holding"); }
 
@@ -94,33 +85,10 @@ protected:
         ASSERT_EQ(step(), s);
     }
 
-    static void expectAt(const Node* n, float x, float y, float tol = 0.01f) {
-        EXPECT_NEAR(n->getPositionX(), x, tol);
-        EXPECT_NEAR(n->getPositionY(), y, tol);
-    }
     // The hint hand shows and wiggles between A and B with a rotation (360 looks like 0).
     void expectHint(Vec2 a, Vec2 b, float rotation) {
         d.frames(1);  // a re-aim shows the hand on the next frame
-        EXPECT_TRUE(hand()->isVisible());
-        Vec2 p = hand()->getPosition();
-        EXPECT_GE(p.x, std::min(a.x, b.x) - 0.01f);
-        EXPECT_LE(p.x, std::max(a.x, b.x) + 0.01f);
-        EXPECT_GE(p.y, std::min(a.y, b.y) - 0.01f);
-        EXPECT_LE(p.y, std::max(a.y, b.y) + 0.01f);
-        EXPECT_NEAR(std::fmod(hand()->getRotation(), 360.f), std::fmod(rotation, 360.f), 1e-3);
-    }
-
-    Film film(Sprite* s, int frames) {
-        Film out;
-        for (int i = 0; i < frames; ++i) {
-            std::string shown = s->isVisible() ? s->imageName() : "-";
-            if (out.empty() || out.back().first != shown)
-                out.push_back({shown, 1});
-            else
-                ++out.back().second;
-            d.frames(1);
-        }
-        return out;
+        ::expectHint(hand(), a, b, rotation);
     }
 
     GameDriver d{placeholderOptions()};
@@ -391,7 +359,7 @@ TEST_F(Level14, ChildPlaysFromTitleToTheBabyInItsBed) {
     EXPECT_EQ(holding(), 0);
     EXPECT_FALSE(hand()->isVisible());
     expectAt(stethoscope, 229, 370);
-    Film beat = film(heart, 144);
+    Film beat = film(d, heart, 144);
     Film expected;
     for (int k = 2; k <= 9; ++k) expected.push_back({"heart_animation" + std::to_string(k) + ".png", 18});
     expected.front().second = 17;  // the touch end's own frame already shows frame 2

@@ -11,6 +11,7 @@
 #include "engine/particles.h"
 #include "levels/dressup/dressup_view.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
@@ -49,10 +50,6 @@ protected:
             for (int k = 1; k <= 4; ++k)
                 if (thumb(g, k)->getNumberOfRunningActions() > 0) out.push_back(g + std::to_string(k));
         return out;
-    }
-    static void expectAt(const Node* n, float x, float y) {
-        EXPECT_NEAR(n->getPositionX(), x, 0.01f);
-        EXPECT_NEAR(n->getPositionY(), y, 0.01f);
     }
     // Skirt shown and trousers at scale 0, or the other way round.
     void expectShows(bool skirtShown) {

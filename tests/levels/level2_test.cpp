@@ -3,15 +3,14 @@
 // chains, and the spray's count over several drags.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <map>
-#include <sstream>
 
 #include "app/globals.h"
 #include "engine/particles.h"
 #include "levels/bath/shower_view.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
@@ -35,14 +34,7 @@ protected:
         ASSERT_NE(hand, closeHand);
     }
 
-    int state(const std::string& key) const {
-        std::istringstream in(level->stateLine());
-        std::string item;
-        while (in >> item)
-            if (item.rfind(key + "=", 0) == 0) return std::stoi(item.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in " << level->stateLine();
-        return -1;
-    }
+    int state(const std::string& key) const { return stateValue(level->stateLine(), key); }
     int step() const { return state("step"); }
     int holding() const { return state("holding"); }
     Sprite* jewel(int k) { return sprite["jwellery" + std::to_string(k) + ".png"]; }
@@ -86,18 +78,10 @@ protected:
         d.up(410, 300);
     }
 
-    static void expectAt(const Node* n, float x, float y, float tol = 0.01f) {
-        EXPECT_NEAR(n->getPositionX(), x, tol);
-        EXPECT_NEAR(n->getPositionY(), y, tol);
-    }
-    // A hint hand wiggling between A and B, shown, at a rotation and flip.
+    // A hint hand wiggling between A and B, shown, at a rotation (exactly, not modulo a full turn)
+    // and flip.
     static void expectHint(const Sprite* h, Vec2 a, Vec2 b, float rotation, bool flipped = false) {
-        EXPECT_TRUE(h->isVisible());
-        Vec2 p = h->getPosition();
-        EXPECT_GE(p.x, std::min(a.x, b.x) - 0.01f);
-        EXPECT_LE(p.x, std::max(a.x, b.x) + 0.01f);
-        EXPECT_GE(p.y, std::min(a.y, b.y) - 0.01f);
-        EXPECT_LE(p.y, std::max(a.y, b.y) + 0.01f);
+        expectHintBetween(h, a, b);
         EXPECT_FLOAT_EQ(h->getRotation(), rotation);
         EXPECT_EQ(h->isFlippedX(), flipped);
     }

@@ -4,22 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
-#include <sstream>
 #include <tuple>
 
 #include "app/globals.h"
 #include "levels/bath/steam_view.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
 
 namespace {
-
-// Images shown by a sprite over the next frames, as runs of (image, frames); "-" at scale 0.
-using Film = std::vector<std::pair<std::string, int>>;
 
 class Level3 : public ::testing::Test {
 protected:
@@ -39,14 +35,7 @@ protected:
         ASSERT_EQ(drops.size(), 32u);
     }
 
-    int state(const std::string& key) const {
-        std::istringstream in(level->stateLine());
-        std::string item;
-        while (in >> item)
-            if (item.rfind(key + "=", 0) == 0) return std::stoi(item.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in " << level->stateLine();
-        return -1;
-    }
+    int state(const std::string& key) const { return stateValue(level->stateLine(), key); }
     int step() const { return state("step"); }
     int holding() const { return state("holding"); }
     Sprite* hand() { return sprite["handd.png"]; }
@@ -92,17 +81,9 @@ protected:
         for (int i = 0; i < moves && step() == from; ++i) d.move(x + float(i % 2), y);
         d.up(x, y);
     }
+    // Images shown by a sprite over the next frames; "-" at scale 0.
     Film film(Sprite* s, int frames) {
-        Film out;
-        for (int i = 0; i < frames; ++i) {
-            std::string shown = s->getScale() > 0 ? s->imageName() : "-";
-            if (out.empty() || out.back().first != shown)
-                out.push_back({shown, 1});
-            else
-                ++out.back().second;
-            d.frames(1);
-        }
-        return out;
+        return filmOf(d, frames, [s] { return s->getScale() > 0 ? s->imageName() : std::string("-"); });
     }
     std::vector<int> hiddenDrops() const {
         std::vector<int> out;
@@ -111,17 +92,10 @@ protected:
         return out;
     }
 
-    static void expectAt(const Node* n, float x, float y, float tol = 0.01f) {
-        EXPECT_NEAR(n->getPositionX(), x, tol);
-        EXPECT_NEAR(n->getPositionY(), y, tol);
-    }
+    // The hint hand wiggling between A and B, shown, unflipped, at a rotation (exactly, not modulo
+    // a full turn).
     void expectHint(Vec2 a, Vec2 b, float rotation) {
-        EXPECT_TRUE(hand()->isVisible());
-        Vec2 p = hand()->getPosition();
-        EXPECT_GE(p.x, std::min(a.x, b.x) - 0.01f);
-        EXPECT_LE(p.x, std::max(a.x, b.x) + 0.01f);
-        EXPECT_GE(p.y, std::min(a.y, b.y) - 0.01f);
-        EXPECT_LE(p.y, std::max(a.y, b.y) + 0.01f);
+        expectHintBetween(hand(), a, b);
         EXPECT_FLOAT_EQ(hand()->getRotation(), rotation);
         EXPECT_FALSE(hand()->isFlippedX());
     }

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "levels/dressup/dressup_view4.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
@@ -39,10 +40,6 @@ protected:
         size_t n = 0;
         for (const std::string& s : d.lines("sfx", mark)) n += s == "thumb_click.mp3";
         return n;
-    }
-    static void expectAt(const Node* n, float x, float y) {
-        EXPECT_NEAR(n->getPositionX(), x, 0.01f);
-        EXPECT_NEAR(n->getPositionY(), y, 0.01f);
     }
 
     GameDriver d{placeholderOptions()};

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <source_location>
-#include <sstream>
 
 #include "app/globals.h"
 #include "levels/bath/bath_view.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
@@ -39,14 +38,7 @@ protected:
         for (int i = 1; i <= 9; ++i) petals.push_back(d.findByImage("flwr" + std::to_string(i) + ".png", level));
     }
 
-    int state(const std::string& key) const {
-        std::istringstream in(level->stateLine());
-        std::string item;
-        while (in >> item)
-            if (item.rfind(key + "=", 0) == 0) return std::stoi(item.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in " << level->stateLine();
-        return -1;
-    }
+    int state(const std::string& key) const { return stateValue(level->stateLine(), key); }
     int step() const { return state("step"); }
     int holding() const { return state("holding"); }
 
@@ -99,22 +91,12 @@ protected:
         ASSERT_EQ(step(), s);
     }
 
-    static void expectAt(const Node* n, float x, float y, float tol = 0.01f) {
-        EXPECT_NEAR(n->getPositionX(), x, tol);
-        EXPECT_NEAR(n->getPositionY(), y, tol);
-    }
     // The hint hand shown and wiggling between A and B, with its rotation (360 looks like 0) and flip.
     void expectHint(Vec2 a, Vec2 b, float rotation, bool flipped,
                     std::source_location at = std::source_location::current()) {
         SCOPED_TRACE(::testing::Message() << "hint checked at line " << at.line());
-        EXPECT_TRUE(hand()->isVisible());
+        ::expectHint(hand(), a, b, rotation);
         EXPECT_GT(hand()->getNumberOfRunningActions(), 0);
-        Vec2 p = hand()->getPosition();
-        EXPECT_GE(p.x, std::min(a.x, b.x) - 0.01f);
-        EXPECT_LE(p.x, std::max(a.x, b.x) + 0.01f);
-        EXPECT_GE(p.y, std::min(a.y, b.y) - 0.01f);
-        EXPECT_LE(p.y, std::max(a.y, b.y) + 0.01f);
-        EXPECT_NEAR(std::fmod(hand()->getRotation(), 360.f), std::fmod(rotation, 360.f), 1e-3);
         EXPECT_EQ(hand()->isFlippedX(), flipped);
     }
     void expectHintHidden(std::source_location at = std::source_location::current()) {

@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "levels/dressup/makeup_view.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
@@ -47,10 +48,6 @@ protected:
         d.frames(16);
     }
 
-    static void expectAt(const Node* n, float x, float y) {
-        EXPECT_NEAR(n->getPositionX(), x, 0.01f);
-        EXPECT_NEAR(n->getPositionY(), y, 0.01f);
-    }
     // Column c at x (its slots or parked), each thumbnail on its own row.
     void expectColumnAt(int c, float x) {
         for (int k = 1; k <= 5; ++k) {

@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "levels/dressup/dress_view7.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
@@ -53,10 +54,6 @@ protected:
         return sounds;
     }
 
-    static void expectAt(const Node* n, float x, float y) {
-        EXPECT_NEAR(n->getPositionX(), x, 0.01f);
-        EXPECT_NEAR(n->getPositionY(), y, 0.01f);
-    }
     void expectColumnAt(int c, float x) {
         for (int k = 1; k <= 5; ++k) {
             SCOPED_TRACE(thumb(c, k)->imageName());

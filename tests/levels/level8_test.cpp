@@ -3,21 +3,17 @@
 // throttle, the back key and the blood-pressure chain around it.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <map>
-#include <sstream>
 
 #include "app/globals.h"
 #include "levels/hospital/chechup_view8.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
 
 namespace {
-
-// Images shown by a sprite over the next frames, as runs of (image, frames); "-" while hidden.
-using Film = std::vector<std::pair<std::string, int>>;
 
 class Level8 : public ::testing::Test {
 protected:
@@ -34,33 +30,13 @@ protected:
     }
 
     // The dump's state line as numbers.
-    int state(const std::string& key) const {
-        std::istringstream in(level->stateLine());
-        std::string item;
-        while (in >> item)
-            if (item.rfind(key + "=", 0) == 0) return std::stoi(item.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in " << level->stateLine();
-        return -1;
-    }
+    int state(const std::string& key) const { return stateValue(level->stateLine(), key); }
     int step() const { return state("step"); }
     int holding() const { return state("holding"); }
 
     Sprite* hand() { return sprite["handd.png"]; }
     Sprite* heart() { return sprite["heart_animation1.png"]; }
     Sprite* zoomed(const char* image) { return d.findByImage(image, level->zoomLayer()); }
-
-    Film film(Sprite* s, int frames) {
-        Film out;
-        for (int i = 0; i < frames; ++i) {
-            std::string shown = s->isVisible() ? s->imageName() : "-";
-            if (out.empty() || out.back().first != shown)
-                out.push_back({shown, 1});
-            else
-                ++out.back().second;
-            d.frames(1);
-        }
-        return out;
-    }
 
     // One successful play of each step, as a child drags; waits where a chain must end first.
     void play(int s) {
@@ -99,21 +75,6 @@ protected:
         d.down(652, 476);
         for (int i = 0; i < moves && step() == 8; ++i) d.move(i % 2 ? 269 : 267, 369);
         d.up(268, 369);
-    }
-
-    static void expectAt(const Node* n, float x, float y, float tol = 0.01f) {
-        EXPECT_NEAR(n->getPositionX(), x, tol);
-        EXPECT_NEAR(n->getPositionY(), y, tol);
-    }
-    // The hint hand wiggles between A and B with a rotation (360 looks like 0).
-    void expectHint(Vec2 a, Vec2 b, float rotation) {
-        EXPECT_TRUE(hand()->isVisible());
-        Vec2 p = hand()->getPosition();
-        EXPECT_GE(p.x, std::min(a.x, b.x) - 0.01f);
-        EXPECT_LE(p.x, std::max(a.x, b.x) + 0.01f);
-        EXPECT_GE(p.y, std::min(a.y, b.y) - 0.01f);
-        EXPECT_LE(p.y, std::max(a.y, b.y) + 0.01f);
-        EXPECT_NEAR(std::fmod(hand()->getRotation(), 360.f), std::fmod(rotation, 360.f), 1e-3);
     }
 
     GameDriver d{placeholderOptions()};
@@ -175,7 +136,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     EXPECT_TRUE(sprite["cap_apply.png"]->isVisible());
     expectAt(sprite["cap_tool.png"], 813, 527);
     EXPECT_EQ(sprite["cap_tool.png"]->getOpacity(), 249);
-    expectHint({461, 468}, {451, 468}, 180);
+    expectHint(hand(), {461, 468}, {451, 468}, 180);
 
     // 2. The thermometer: 2.2 s under the arm and on the screen, then home.
     Sprite* thermometer = sprite["thrmomiter-tool.png"];
@@ -191,7 +152,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     d.wait(1.2);
     EXPECT_EQ(thermometer->imageName(), "thrmomiter-tool.png");
     expectAt(thermometer, 371, 465);
-    expectHint({705, 642}, {715, 642}, 360);
+    expectHint(hand(), {705, 642}, {715, 642}, 360);
 
     // 3. The stethoscope on the pink circle; the heart beats frames 2 to 9, 0.3 s each.
     Sprite* stethoscope = sprite["stethoscope_tool.png"];
@@ -207,7 +168,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     EXPECT_FALSE(sprite["pink_circle.png"]->isVisible());
     d.up(278, 426);  // only the touch log: nothing is held
     EXPECT_EQ(holding(), 0);
-    Film beat = film(heart(), 150);
+    Film beat = film(d, heart(), 150);
     Film expected = heartFrames();
     expected.front().second -= 1;  // the touch end's frame
     expected.push_back({"-", 8});
@@ -216,7 +177,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     EXPECT_EQ(stethoscope->imageName(), "stethoscope_tool.png");
     expectAt(stethoscope, 879, 639);
     EXPECT_EQ(stethoscope->getOpacity(), 249);
-    expectHint({660, 274}, {670, 274}, 360);
+    expectHint(hand(), {660, 274}, {670, 274}, 360);
 
     // 4. The measuring tape round the belly, 4 s; it rests with the close-up image.
     Sprite* tape = sprite["messureap_tool.png"];
@@ -236,14 +197,14 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     EXPECT_FLOAT_EQ(tape->getRotation(), 0);
     expectAt(tape, 787, 281);
     EXPECT_EQ(tape->getOpacity(), 249);
-    expectHint({789, 364}, {799, 364}, 360);
+    expectHint(hand(), {789, 364}, {799, 364}, 360);
 
     // 5. The blood-pressure machine on the arm: 19 frames of 0.3 s, home at 6.0 s.
     Sprite* machine = sprite["bpmachine_tool.png"];
     d.drag(912, 381, 87, 363);
     EXPECT_EQ(step(), 6);
     EXPECT_EQ(machine->getOpacity(), 249);
-    Film bp = film(machine, 60 * 57 / 10 + 1);
+    Film bp = film(d, machine, 60 * 57 / 10 + 1);
     ASSERT_EQ(bp.size(), 19u);
     for (int i = 0; i < 18; ++i) {
         EXPECT_EQ(bp[size_t(i)].first, "bp_animation" + std::to_string(i + 1) + ".png");
@@ -255,7 +216,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     expectAt(machine, 56, 382);
     d.wait(0.3);
     expectAt(machine, 912, 381);
-    expectHint({791, 199}, {801, 199}, 360);
+    expectHint(hand(), {791, 199}, {801, 199}, 360);
     EXPECT_EQ(step(), 6);
 
     // 6. The gel tube: gel and doctor's hand appear; the hint stays by the gel.
@@ -268,7 +229,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     EXPECT_TRUE(gel->isVisible());
     expectAt(gel, 281, 344);
     EXPECT_TRUE(sprite["doctor_hand.png"]->isVisible());
-    expectHint({179, 350}, {189, 350}, 360);
+    expectHint(hand(), {179, 350}, {189, 350}, 360);
 
     // 7. The doctor's hand rubs the gel: its image changes at 80 hits and at 150 the step ends.
     std::vector<std::pair<std::string, int>> gelImages{{gel->imageName(), 1}};
@@ -283,7 +244,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     EXPECT_EQ(level->stateLine(), "step=8 holding=0 rub=150 probe=1");
     EXPECT_FALSE(sprite["doctor_hand.png"]->isVisible());
     EXPECT_EQ(sprite["doctor_hand.png"]->getOpacity(), 249);
-    expectHint({549, 467}, {559, 467}, 360);
+    expectHint(hand(), {549, 467}, {559, 467}, 360);
 
     // 8. The probe over the gel: the screen shows baby2 to baby75, at most one every 0.1 s.
     Sprite* probe = sprite["sonoGraphy1.png"];
@@ -310,7 +271,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     EXPECT_EQ(probe->imageName(), "sonoGraphy1.png");
     expectAt(probe, 652, 476);
     EXPECT_EQ(probe->getOpacity(), 249);
-    expectHint({268, 185}, {268, 195}, 90);
+    expectHint(hand(), {268, 185}, {268, 195}, 90);
 
     // The close-up of the baby opens over the scene, under the hint and the heart.
     Layer* zoom = level->zoomLayer();
@@ -331,7 +292,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
         EXPECT_EQ(s->getLocalZOrder(), 11);
     }
     Sprite* baby = zoomed("lyr_baby1.png");
-    Film babyFilm = film(baby, 72);
+    Film babyFilm = film(d, baby, 72);
     EXPECT_EQ(babyFilm, (Film{{"lyr_baby1.png", 16}, {"lyr_baby2.png", 18}, {"lyr_baby1.png", 18},
                               {"lyr_baby2.png", 18}, {"lyr_baby1.png", 2}}));
 
@@ -353,7 +314,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     EXPECT_FLOAT_EQ(zTape->getRotation(), 0);
     expectAt(zTape, 254, 71);
     EXPECT_EQ(zTape->getOpacity(), 249);
-    expectHint({548, 69}, {558, 69}, 360);
+    expectHint(hand(), {548, 69}, {558, 69}, 360);
 
     // 10. The zoomed stethoscope on the baby; the heart beats; the close-up closes 1.5 s later.
     Sprite* zSteth = zoomed("lyr_stethoscope.png");
@@ -367,7 +328,7 @@ TEST_F(Level8, ChildPlaysFromTitleToTheEnd) {
     expectAt(zSteth, 572, 344);
     EXPECT_EQ(zSteth->getLocalZOrder(), 14);
     EXPECT_FALSE(hand()->isVisible());
-    Film babyBeat = film(heart(), 144);
+    Film babyBeat = film(d, heart(), 144);
     expected = heartFrames();
     expected.push_back({"-", 1});
     EXPECT_EQ(babyBeat, expected);
@@ -459,7 +420,7 @@ TEST_P(Level8Miss, FailedDropGoesHomeAndTheToolStaysPickable) {
     EXPECT_EQ(holding(), 0);
     expectAt(tool, row.x, row.y);
     EXPECT_EQ(tool->getOpacity(), 255);
-    expectHint(row.hintA, row.hintB, row.hintRotation);
+    expectHint(hand(), row.hintA, row.hintB, row.hintRotation);
     d.tap(row.x, row.y);
     EXPECT_EQ(step(), row.step);
     expectAt(tool, row.x, row.y);
@@ -523,7 +484,7 @@ TEST_F(Level8, EarlyReleasesSendToolsHomeAndKeepTheCounts) {
     EXPECT_EQ(stethoscope->imageName(), "stethoscope_tool.png");
     expectAt(stethoscope, 879, 639);
     EXPECT_EQ(stethoscope->getOpacity(), 255);
-    expectHint({705, 642}, {715, 642}, 360);
+    expectHint(hand(), {705, 642}, {715, 642}, 360);
     play(3);
     play(4);
     play(5);
@@ -535,7 +496,7 @@ TEST_F(Level8, EarlyReleasesSendToolsHomeAndKeepTheCounts) {
     EXPECT_EQ(state("rub"), 31);
     EXPECT_EQ(holding(), 0);
     expectAt(doctorHand, 369, 402);
-    expectHint({160, 350}, {170, 350}, 360);
+    expectHint(hand(), {160, 350}, {170, 350}, 360);
     d.drag(369, 402, 600, 150, 20);
     EXPECT_EQ(state("rub"), 31);
     rubGel(48);
@@ -556,7 +517,7 @@ TEST_F(Level8, EarlyReleasesSendToolsHomeAndKeepTheCounts) {
     expectAt(probe, 652, 476);
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(screen->imageName(), "baby11.png");
-    expectHint({549, 467}, {559, 467}, 360);
+    expectHint(hand(), {549, 467}, {559, 467}, 360);
     d.wait(0.2);
     rubProbe(1);
     EXPECT_EQ(screen->imageName(), "baby12.png");
@@ -571,7 +532,7 @@ TEST_F(Level8, EarlyReleasesSendToolsHomeAndKeepTheCounts) {
     EXPECT_FALSE(sprite["pink_circle.png"]->isVisible());
     EXPECT_EQ(zSteth->imageName(), "lyr_stethoscope.png");
     expectAt(zSteth, 748, 72);
-    expectHint({548, 69}, {558, 69}, 360);
+    expectHint(hand(), {548, 69}, {558, 69}, 360);
     play(10);
     EXPECT_EQ(step(), 11);
     EXPECT_FLOAT_EQ(level->zoomLayer()->getScale(), 0);
@@ -617,7 +578,7 @@ TEST_F(Level8, BackKeyStopsEffectsAndCallsButTheLevelPlaysOn) {
     EXPECT_EQ(d.sceneClass(), "ChechupView8");
     EXPECT_EQ(d.layer(), level);
     expectAt(sprite["thrmomiter-tool.png"], 371, 465);
-    expectHint({705, 642}, {715, 642}, 360);
+    expectHint(hand(), {705, 642}, {715, 642}, 360);
     play(3);
     EXPECT_EQ(step(), 4);
 }

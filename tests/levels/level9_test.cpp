@@ -5,19 +5,16 @@
 
 #include <cmath>
 #include <map>
-#include <sstream>
 
 #include "app/globals.h"
 #include "levels/dressup/fruits_view.h"
 #include "shell/setting_panel.h"
+#include "support/level_checks.h"
 #include "support/navigation.h"
 
 using namespace engine;
 
 namespace {
-
-// Images shown by a sprite over the next frames, as runs of (image, frames).
-using Film = std::vector<std::pair<std::string, int>>;
 
 class Level9 : public ::testing::Test {
 protected:
@@ -41,14 +38,7 @@ protected:
         }
     }
 
-    int state(const std::string& key) const {
-        std::istringstream in(level->stateLine());
-        std::string item;
-        while (in >> item)
-            if (item.rfind(key + "=", 0) == 0) return std::stoi(item.substr(key.size() + 1));
-        ADD_FAILURE() << "no " << key << " in " << level->stateLine();
-        return -1;
-    }
+    int state(const std::string& key) const { return stateValue(level->stateLine(), key); }
     int step() const { return state("step"); }
     int holding() const { return state("holding"); }
 
@@ -106,34 +96,18 @@ protected:
         ASSERT_EQ(step(), s);
     }
 
-    static void expectAt(const Node* n, float x, float y, float tol = 0.01f) {
-        EXPECT_NEAR(n->getPositionX(), x, tol);
-        EXPECT_NEAR(n->getPositionY(), y, tol);
-    }
-    // The hint hand wiggles between A and B with a rotation (360 looks like 0).
-    void expectHint(Vec2 a, Vec2 b, float rotation) {
-        EXPECT_TRUE(hand()->isVisible());
-        Vec2 p = hand()->getPosition();
-        EXPECT_GE(p.x, std::min(a.x, b.x) - 0.01f);
-        EXPECT_LE(p.x, std::max(a.x, b.x) + 0.01f);
-        EXPECT_GE(p.y, std::min(a.y, b.y) - 0.01f);
-        EXPECT_LE(p.y, std::max(a.y, b.y) + 0.01f);
-        EXPECT_NEAR(std::fmod(hand()->getRotation(), 360.f), std::fmod(rotation, 360.f), 1e-3);
-    }
     std::vector<std::string> praise(size_t from) const {
         std::vector<std::string> out;
         for (const std::string& s : d.lines("sfx", from))
             if (s != "click.mp3" && s != "thumb_click.mp3") out.push_back(s);
         return out;
     }
+    // Images shown by a sprite over the next frames, each read after its frame has run.
     Film film(Sprite* s, int frames) {
         Film out;
         for (int i = 0; i < frames; ++i) {
             d.frames(1);
-            if (out.empty() || out.back().first != s->imageName())
-                out.push_back({s->imageName(), 1});
-            else
-                ++out.back().second;
+            addFrame(out, s->imageName());
         }
         return out;
     }
@@ -223,7 +197,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     EXPECT_FLOAT_EQ(hand()->getScale(), 0.7f);
     float low = 1e9, high = -1e9;
     for (int i = 0; i < 54; ++i) {
-        expectHint({635, 199}, {635, 189}, 90);
+        expectHint(hand(), {635, 199}, {635, 189}, 90);
         low = std::min(low, hand()->getPositionY());
         high = std::max(high, hand()->getPositionY());
         d.frames(1);
@@ -236,7 +210,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     d.down(627, 116);
     EXPECT_EQ(holding(), 1);
     EXPECT_EQ(tool5->getLocalZOrder(), 15);
-    expectHint({479, 359}, {479, 369}, 90);
+    expectHint(hand(), {479, 359}, {479, 369}, 90);
     d.move(550, 200);
     expectAt(tool5, 550, 200);
     expectAt(target(), 550, 200);  // tool 5's hit box
@@ -269,7 +243,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     EXPECT_FLOAT_EQ(tool5->getRotation(), 0);
     EXPECT_TRUE(sprite["FV_Dhakkan.png"]->isVisible());
     d.frames(1);  // the re-aimed hand shows from the next frame
-    expectHint({523, 105}, {513, 105}, 180);
+    expectHint(hand(), {523, 105}, {513, 105}, 180);
 
     // ---- Step 2: a tap on the jar shakes its fill for 2.0 s; a praise sound.
     d.platform().scriptRandom({7});  // 7 % 6 + 1 = 2
@@ -290,12 +264,12 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     for (const char* part : {"img_mixtureInner1.png", "FV_Dhakkan.png", "img_mixtureUpper.png"})
         EXPECT_FALSE(sprite[part]->isVisible()) << part;
     d.frames(1);  // the re-aimed hand shows from the next frame
-    expectHint({479, 359}, {479, 369}, 90);
+    expectHint(hand(), {479, 359}, {479, 369}, 90);
 
     // ---- Step 3: the mixture onto tool 3; tool 3 takes it at 0.4 s; step 4 at 2.3 s.
     d.down(484, 238);
     EXPECT_EQ(holding(), 1);
-    expectHint({326, 233}, {326, 243}, 90);
+    expectHint(hand(), {326, 233}, {326, 243}, 90);
     d.move(400, 200);
     expectAt(mixture(), 400, 200);
     d.move(326, 155);
@@ -315,12 +289,12 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     expectAt(mixture(), 484, 238);
     EXPECT_TRUE(mixture()->isVisible());
     d.frames(1);  // the re-aimed hand shows from the next frame
-    expectHint({326, 233}, {326, 243}, 90);
+    expectHint(hand(), {326, 233}, {326, 243}, 90);
 
     // ---- Step 4: tool 3 on the face for a second, then home; step 6 at 2.0 s.
     d.down(324, 150);
     expectAt(target(), 169, 534);
-    expectHint({245, 533}, {235, 533}, 180);
+    expectHint(hand(), {245, 533}, {235, 533}, 180);
     d.move(169, 534);
     t0 = d.frame();
     d.up(169, 534);
@@ -334,7 +308,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     expectAt(tool(3), 324, 150);
     EXPECT_FLOAT_EQ(tool(3)->getScale(), 1.2f);
     d.frames(1);  // the re-aimed hand shows from the next frame
-    expectHint({440, 537}, {440, 547}, 90);
+    expectHint(hand(), {440, 537}, {440, 547}, 90);
 
     // ---- Steps 6 to 8: fruit 3, fruit 1, fruit 2; each sliced four times in 5.8 s.
     struct FruitPlay {
@@ -352,7 +326,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
         const std::string n = std::to_string(f.fruit);
         d.down(f.x, f.y);
         EXPECT_EQ(s->getLocalZOrder(), 11);
-        expectHint({245, 533}, {235, 533}, 180);
+        expectHint(hand(), {245, 533}, {235, 533}, 180);
         d.move(169, 534);
         t0 = d.frame();
         d.up(169, 534);
@@ -373,7 +347,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
         EXPECT_FLOAT_EQ(s->getScale(), 0);
         EXPECT_EQ(s->getLocalZOrder(), 11);
         d.frames(1);  // the re-aimed hand shows from the next frame
-        expectHint(f.hintA, f.hintB, 90);
+        expectHint(hand(), f.hintA, f.hintB, 90);
     }
     EXPECT_EQ(sprite["bowlupper.png"]->getLocalZOrder(), 0);
 
@@ -384,7 +358,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     d.down(154, 155);
     expectAt(target(), 245, 301);
     EXPECT_EQ(tool2->getLocalZOrder(), 11);
-    expectHint({354, 301}, {344, 301}, 180);
+    expectHint(hand(), {354, 301}, {344, 301}, 180);
     d.move(245, 301);
     t0 = d.frame();
     d.up(245, 301);
@@ -412,7 +386,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     expectAt(tool2, 154, 155);
     EXPECT_EQ(tool2->getLocalZOrder(), 11);
     d.frames(1);  // the re-aimed hand shows from the next frame
-    expectHint({780, 230}, {780, 240}, 90);
+    expectHint(hand(), {780, 230}, {780, 240}, 90);
     EXPECT_TRUE(praise(m).empty());
 
     // ---- Step 10: a tap on tool 6 slides the tattoo panel up in 0.4 s.
@@ -425,7 +399,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     EXPECT_EQ(step(), 11);
     expectAt(panel, 0, 0);
     d.frames(1);  // the re-aimed hand shows from the next frame
-    expectHint({95, 515}, {105, 515}, 360);
+    expectHint(hand(), {95, 515}, {105, 515}, 360);
 
     // ---- Step 11: tattoo 2, then tattoo 4 (silent within the lockout), then the confirm.
     d.platform().scriptRandom({5, 0});
@@ -447,7 +421,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     EXPECT_EQ(praise(m).size(), 1u);
     t0 = tapEnd(828, 264);
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(thumb[k]->imageName(), "FV_sprayThumb" + std::to_string(k) + ".png");
-    expectHint({95, 515}, {105, 515}, 360);
+    expectHint(hand(), {95, 515}, {105, 515}, 360);
     at(t0, 0.4);
     expectAt(confirm(), 1111, 264);
     at(t0, 1.0 - 1 / 60.0);
@@ -464,7 +438,7 @@ TEST_F(Level9, ChildPlaysFromTitleToTheSprays) {
     EXPECT_EQ(state("spray"), 3);
     EXPECT_EQ(thumb[3]->getLocalZOrder(), 15);
     EXPECT_EQ(tattoo()->imageName(), "FVtattooApply4__3.png");
-    expectHint({328, 288}, {318, 288}, 180);
+    expectHint(hand(), {328, 288}, {318, 288}, 180);
     d.move(400, 400);
     expectAt(thumb[3], 400, 400);
     d.move(233, 290);
@@ -549,7 +523,7 @@ TEST_P(Level9Miss, FailedDropGoesHomeAndCanBePlayedAgain) {
     expectAt(item, row.x, row.y);
     EXPECT_EQ(item->getLocalZOrder(), 0);
     EXPECT_EQ(item->getOpacity(), 255);
-    expectHint(row.hintA, row.hintB, row.hintRotation);
+    expectHint(hand(), row.hintA, row.hintB, row.hintRotation);
     if (row.step >= 6 && row.step <= 8) {
         EXPECT_EQ(sprite["bowlupper.png"]->getLocalZOrder(), 13);
     }
@@ -673,7 +647,7 @@ TEST_F(Level9, SecondMusicDropStartsMoreNotesButStepTenComesWithTheFirst) {
     // The second timer ends at about 9 s, when the panel is already open: no way back to 10.
     at(t0, 9.5);
     EXPECT_EQ(step(), 11);
-    expectHint({95, 515}, {105, 515}, 360);
+    expectHint(hand(), {95, 515}, {105, 515}, 360);
     play(11);
     EXPECT_EQ(step(), 12);
 }
@@ -712,10 +686,10 @@ TEST_F(Level9, LateChainDoesNotTakeTheStepBack) {
     d.drag(324, 150, 169, 534, 2);
     untilStep(6);
     d.frames(1);  // the re-aimed hand shows from the next frame
-    expectHint({440, 537}, {440, 547}, 90);
+    expectHint(hand(), {440, 537}, {440, 547}, 90);
     d.wait(2.5);
     EXPECT_EQ(step(), 6);
-    expectHint({440, 537}, {440, 547}, 90);
+    expectHint(hand(), {440, 537}, {440, 547}, 90);
     play(6);
 }
 
