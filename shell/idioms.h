@@ -2,6 +2,8 @@
 // The interaction idioms of the guided levels: hint hand, drop and tap tests, used marker,
 // pop-up layers. Points are design coordinates; callers multiply by POSX, POSY.
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/action.h"
 #include "engine/node.h"
@@ -52,6 +54,31 @@ inline void reaim(engine::Sprite* hand, const HandAim& a) {
     hand->runAction(engine::repeatForever(engine::sequence(loop)));
 }
 
+// The fixed times of a level's re-aims: to B, back to A, the pause after.
+struct AimTimes {
+    float moveTime = 0.3f, backTime = 0.3f, pause = 0.3f;
+};
+
+// A re-aim at A and B (in the hand's parent space) with a level's times.
+inline HandAim handAim(engine::Vec2 place, engine::Vec2 wiggle, std::optional<float> rotation = std::nullopt,
+                       AimTimes t = {}) {
+    HandAim h;
+    h.place = place;
+    h.wiggle = wiggle;
+    h.rotation = rotation;
+    h.moveTime = t.moveTime;
+    h.backTime = t.backTime;
+    h.pause = t.pause;
+    return h;
+}
+
+// The first wiggle of a hand shown at the start: no stop, hide or turn, and no show step.
+inline void startWiggle(engine::Sprite* hand, engine::Vec2 place, engine::Vec2 wiggle, AimTimes t = {}) {
+    HandAim h = handAim(place, wiggle, std::nullopt, t);
+    h.stopFirst = h.showStep = false;
+    reaim(hand, h);
+}
+
 // Hides the hand: steps 1 and 2 alone.
 inline void hideHand(engine::Sprite* hand) {
     hand->stopAllActions();
@@ -64,6 +91,13 @@ inline engine::Layer* addPopupLayer(engine::Node* parent, int z) {
     l->setScale(0);
     parent->addChild(l, z);
     return l;
+}
+
+// The frame names `fmt` with from..to, e.g. "clock%d.png" 1..10.
+inline std::vector<std::string> numbered(const char* fmt, int from, int to) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i) out.push_back(engine::format(fmt, i));
+    return out;
 }
 
 }  // namespace idiom

@@ -6,6 +6,7 @@
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include "shell/layout.h"
 #include "shell/screen.h"
 
 namespace engine {
@@ -82,6 +83,11 @@ protected:
     engine::Vec2 P(engine::Vec2 d) const { return P(d.x, d.y); }
     engine::Sprite* addSprite(const std::string& image, float x, float y, int z = 0) {
         return shell::addSprite(this, image, P(x, y), z);
+    }
+    // Adds a layout table (shell/layout.h) of this level to `parent`.
+    template <class V, size_t N>
+    void lay(const shell::Placement<V> (&rows)[N], engine::Node* parent) {
+        shell::lay(static_cast<V&>(*this), rows, parent, {POSX, POSY});
     }
 
     engine::Size winSize;

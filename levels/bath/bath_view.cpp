@@ -61,12 +61,7 @@ void BathView::buildContent() {
     lay(kLayout);
     // The first wiggle: the hand is already shown, flipped, at rotation 0.
     hand_->setFlippedX(true);
-    idiom::HandAim first;
-    first.place = P(326, 215);
-    first.wiggle = P(306, 215);
-    first.moveTime = first.backTime = first.pause = 0.3f;
-    first.stopFirst = first.showStep = false;
-    idiom::reaim(hand_, first);
+    idiom::startWiggle(hand_, P(326, 215), P(306, 215));
     step_ = 1;
     faceRinseCount_ = 1;
 }
@@ -114,13 +109,8 @@ void BathView::lay(std::span<const Placement> rows) {
 }
 
 void BathView::aim(const Aim& a) {
-    idiom::HandAim h;
-    h.place = P(a.a);
-    h.wiggle = P(a.b);
+    idiom::HandAim h = idiom::handAim(P(a.a), P(a.b), a.rotation, {a.t, a.t, a.u});
     h.flip = a.flip;
-    h.rotation = a.rotation;
-    h.moveTime = h.backTime = a.t;
-    h.pause = a.u;
     h.leadingWait = a.leadingWait;
     idiom::reaim(hand_, h);
 }

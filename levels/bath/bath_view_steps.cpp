@@ -177,9 +177,7 @@ void BathView::dryer() {
 // ---- Step 11: the clock runs and the petals drain away
 
 void BathView::clockAnimation() {
-    std::vector<std::string> frames;
-    for (int i = 1; i <= 9; ++i) frames.push_back(format("clk%d.png", i));
-    clockAnim_ = Animation::create(frames, 0.3f);
+    clockAnim_ = Animation::create(idiom::numbered("clk%d.png", 1, 9), 0.3f);
     clock_->runAction(sequence({delay(1), show(), animate(clockAnim_.get()), scaleTo(0.1f, 0)}));
     for (int i = 1; i <= 9; ++i) {
         petals_[i]->runAction(sequence({scaleTo(0.2f, 0.9f), scaleTo(0.2f, 0.7f), scaleTo(0.2f, 0.5f),

@@ -90,14 +90,8 @@ std::string ShowerView::stateLine() const {
 // ---- Hint hands
 
 void ShowerView::aim(Sprite* hand, const Aim& v) {
-    idiom::HandAim h;
-    h.place = P(v.a);
-    h.wiggle = P(v.b);
-    h.rotation = v.rotation;
+    idiom::HandAim h = idiom::handAim(P(v.a), P(v.b), v.rotation, {v.there, v.back, v.pause});
     h.flip = v.flip;
-    h.moveTime = v.there;
-    h.backTime = v.back;
-    h.pause = v.pause;
     h.leadingWait = v.wait;
     idiom::reaim(hand, h);
 }
@@ -108,15 +102,7 @@ void ShowerView::wiggleFromHere(Sprite* hand, Vec2 a, Vec2 b) {
 }
 
 // The start wiggle by the scissors; no show step, the hand keeps its visibility.
-void ShowerView::mainHandStartWiggle() {
-    idiom::HandAim h;
-    h.place = P(855, 404);
-    h.wiggle = P(845, 404);
-    h.moveTime = h.backTime = 0.2f;
-    h.pause = 0.3f;
-    h.stopFirst = h.showStep = false;
-    idiom::reaim(hand_, h);
-}
+void ShowerView::mainHandStartWiggle() { idiom::startWiggle(hand_, P(855, 404), P(845, 404), {0.2f, 0.2f, 0.3f}); }
 
 // ---- Touch routing
 

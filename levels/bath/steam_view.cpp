@@ -11,6 +11,7 @@ constexpr int kTowelDone = 25;     // the towel is done above this many hits
 constexpr float kTowelLift = 20;   // the towel above the finger, raw
 constexpr int kBottleFrames = 17, kJugFrames = 10, kClockFrames = 9;
 constexpr float kFrameDelay = 0.2f;
+constexpr idiom::AimTimes kAimTimes{0.2f, 0.2f, 0.3f};  // every re-aim but the first
 }  // namespace
 
 // After the frame's background "lvl3_bg.png" at (512,384), z 0, scaled (POSX, POSY).
@@ -59,13 +60,7 @@ void SteamView::buildContent() {
     addBackground();
     lay(kLayout, this);
     hand_->setRotation(90);
-    idiom::HandAim first;
-    first.place = P(739, 198);
-    first.wiggle = P(739, 210);
-    first.moveTime = first.backTime = 0.3f;
-    first.pause = 0.4f;
-    first.stopFirst = first.showStep = false;  // shown already
-    idiom::reaim(hand_, first);
+    idiom::startWiggle(hand_, P(739, 198), P(739, 210), {0.3f, 0.3f, 0.4f});  // shown already
     for (int i = 1; i <= kDrops; ++i)
         drops_[size_t(i)]->setScale(float(0.1 * double(POSX)), float(0.1 * double(POSY)));
     girlHand_->setAnchorPoint({0.5f, 0});
@@ -103,23 +98,14 @@ std::string SteamView::stateLine() const {
 }
 
 void SteamView::aim(const Aim& v) {
-    idiom::HandAim h;
-    h.place = P(v.a);
-    h.wiggle = P(v.b);
-    h.rotation = v.rotation;
-    h.moveTime = h.backTime = 0.2f;
-    h.pause = 0.3f;
+    idiom::HandAim h = idiom::handAim(P(v.a), P(v.b), v.rotation, kAimTimes);
     h.leadingWait = v.wait;
     idiom::reaim(hand_, h);
 }
 
 void SteamView::aimUnflipped(Vec2 a, Vec2 b) {
-    idiom::HandAim h;
-    h.place = P(a);
-    h.wiggle = P(b);
+    idiom::HandAim h = idiom::handAim(P(a), P(b), std::nullopt, kAimTimes);
     h.flip = false;
-    h.moveTime = h.backTime = 0.2f;
-    h.pause = 0.3f;
     idiom::reaim(hand_, h);
 }
 
@@ -272,9 +258,7 @@ void SteamView::dragJug(Vec2 t) {
 
 // 4.1 s: the pour, a rest, the jug goes home; then the clock, the drops and the towel step.
 void SteamView::jugAnim() {
-    std::vector<std::string> frames;
-    for (int i = 1; i <= kJugFrames; ++i) frames.push_back(format("jugAnim%d.png", i));
-    jugAnim_ = Animation::create(frames, kFrameDelay);
+    jugAnim_ = Animation::create(idiom::numbered("jugAnim%d.png", 1, kJugFrames), kFrameDelay);
     jug_->runAction(sequence({
         animate(jugAnim_.get()),
         delay(2),
@@ -295,9 +279,7 @@ void SteamView::jugAnim() {
 // 2.9 s; its end makes the towel usable again and starts its count afresh.
 void SteamView::clockAnimation() {
     clock_->setScale(1);
-    std::vector<std::string> frames;
-    for (int i = 1; i <= kClockFrames; ++i) frames.push_back(format("clockAnim%d.png", i));
-    clockAnim_ = Animation::create(frames, kFrameDelay);
+    clockAnim_ = Animation::create(idiom::numbered("clockAnim%d.png", 1, kClockFrames), kFrameDelay);
     clock_->runAction(sequence({
         delay(1),
         animate(clockAnim_.get()),

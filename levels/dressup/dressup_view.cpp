@@ -6,9 +6,8 @@
 
 using namespace engine;
 
-namespace {
-constexpr bool shown = true, hidden = false;
-}  // namespace
+using shell::hidden;
+using shell::shown;
 
 // After the stars at (384,512), z 1, and the frame's background "lvl1_bg.png" at z 0.
 const DressupView::Placement DressupView::kLayout[] = {
@@ -55,12 +54,7 @@ void DressupView::buildContent() {
     stars_->setDuration(-1);
 
     addBackground();
-    for (const Placement& r : kLayout) {
-        Sprite* s = addSprite(r.image, r.place.x, r.place.y, r.z);
-        if (r.scale != 1) s->setScale(r.scale);
-        s->setVisible(r.shown);
-        this->*r.sprite = s;
-    }
+    lay(kLayout, this);
     for (int k = 1; k <= 4; ++k) {
         const SkirtArea& a = kSkirtAreas[k - 1];
         skirtAreas_[k] = addSprite(a.image, a.place.x, a.place.y, 15);

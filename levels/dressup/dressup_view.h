@@ -21,15 +21,8 @@ protected:
     void touchBegan(engine::Vec2 t) override;
 
 private:
-    // One single sprite of the layout table.
-    struct Placement {
-        engine::Sprite* DressupView::*sprite;
-        const char* image;
-        engine::Vec2 place;  // design coordinates
-        int z;
-        float scale;  // 0: not seen
-        bool shown;
-    };
+    // One single sprite of the layout table; scale 0: not seen.
+    using Placement = shell::Placement<DressupView>;
     // One group of four numbered thumbnails.
     struct Group {
         engine::Sprite* (DressupView::*slots)[10];

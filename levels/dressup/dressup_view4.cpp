@@ -24,7 +24,7 @@ const DressupView4::Placement DressupView4::kLayout[] = {
 
 void DressupView4::buildContent() {
     addBackground();
-    for (const Placement& r : kLayout) this->*r.sprite = addSprite(r.image, r.place.x, r.place.y, r.z);
+    lay(kLayout, this);
     blink_->runAction(repeatForever(sequence({delay(1.5f), blink(0.3f, 1)})));
 
     for (int k = 1; k <= 3; ++k) handPlaces_[k] = kHandPlaces[k - 1];

@@ -19,12 +19,7 @@ protected:
     void touchBegan(engine::Vec2 t) override;
 
 private:
-    struct Placement {
-        engine::Sprite* DressupView4::*sprite;
-        const char* image;
-        engine::Vec2 place;  // design coordinates
-        int z;
-    };
+    using Placement = shell::Placement<DressupView4>;
 
     // Once: show, two wiggles of 10 units to the right in 1.8 s, hide.
     void wiggleOnce(engine::Sprite* hand, engine::Vec2 place);

@@ -70,12 +70,7 @@ void FruitsView::buildContent() {
     jarFill_->setAnchorPoint({0.5f, 0});  // grows upwards from its bottom edge
 
     hand_->setRotation(90);
-    idiom::HandAim first;
-    first.place = P(635, 199);
-    first.wiggle = P(635, 189);
-    first.moveTime = first.backTime = first.pause = 0.3f;
-    first.stopFirst = first.showStep = false;  // already shown and turned
-    idiom::reaim(hand_, first);
+    idiom::startWiggle(hand_, P(635, 199), P(635, 189));  // already shown and turned
 }
 
 void FruitsView::lay(const Placement& row) {
@@ -129,12 +124,7 @@ std::string FruitsView::stateLine() const {
 void FruitsView::hand() { idiom::hideHand(hand_); }
 
 void FruitsView::aim(Vec2 a, Vec2 b, std::optional<float> rotation) {
-    idiom::HandAim h;
-    h.place = P(a);
-    h.wiggle = P(b);
-    h.rotation = rotation;
-    h.moveTime = h.backTime = h.pause = 0.3f;
-    idiom::reaim(hand_, h);
+    idiom::reaim(hand_, idiom::handAim(P(a), P(b), rotation));
 }
 
 bool FruitsView::moveOn(int next) {

@@ -5,9 +5,10 @@
 
 using namespace engine;
 
-namespace {
-constexpr bool shown = true, hidden = false;
+using shell::hidden;
+using shell::shown;
 
+namespace {
 constexpr int kGelHalfway = 80;        // the gel's second image
 constexpr int kGelDone = 149;          // the rub ends above this count
 constexpr int kProbeDone = 74;         // the ultrasound ends above this count
@@ -58,19 +59,8 @@ const heartbeat::Values ChechupView8::kListenBaby{
 void ChechupView8::buildContent() {
     addBackground();
     lay(kLayout, this);
-    idiom::HandAim first = handAim({679, 521}, {689, 521});
-    first.stopFirst = first.showStep = false;  // already shown, at rotation 0
-    idiom::reaim(hand_, first);
+    idiom::startWiggle(hand_, P(679, 521), P(689, 521));  // already shown, at rotation 0
     kit_ = {heart_, pinkCircle_, hitBox_, &step_, {POSX, POSY}};
-}
-
-void ChechupView8::lay(std::span<const Placement> rows, Node* parent) {
-    for (const Placement& r : rows) {
-        Sprite* s = shell::addSprite(parent, r.image, P(r.place), r.z);
-        s->setScale(r.scale);
-        s->setVisible(r.shown);
-        this->*r.sprite = s;
-    }
 }
 
 void ChechupView8::home(Sprite* tool) {
@@ -82,17 +72,8 @@ void ChechupView8::home(Sprite* tool) {
     seek(kZoomLayout);
 }
 
-idiom::HandAim ChechupView8::handAim(Vec2 a, Vec2 b, std::optional<float> rotation) const {
-    idiom::HandAim h;
-    h.place = P(a);
-    h.wiggle = P(b);
-    h.rotation = rotation;
-    h.moveTime = h.backTime = h.pause = 0.3f;
-    return h;
-}
-
 void ChechupView8::aim(Vec2 a, Vec2 b, std::optional<float> rotation) {
-    idiom::reaim(hand_, handAim(a, b, rotation));
+    idiom::reaim(hand_, idiom::handAim(P(a), P(b), rotation));
 }
 
 void ChechupView8::drag(Sprite* tool, Vec2 t, Vec2 a, Vec2 b, std::optional<float> rotation) {
@@ -411,8 +392,7 @@ void ChechupView8::closeZoom() {
 // ---- Step 5: the blood-pressure animation
 
 void ChechupView8::bpAnimation() {
-    std::vector<std::string> frames;
-    for (int i = 1; i <= 18; ++i) frames.push_back(format("bp_animation%d.png", i));
+    std::vector<std::string> frames = idiom::numbered("bp_animation%d.png", 1, 18);
     frames.push_back("bpmachine_tool.png");
     bpAnim_ = Animation::create(frames, 0.3f);
     bpMachine_->runAction(sequence({

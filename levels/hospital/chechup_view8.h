@@ -37,19 +37,10 @@ protected:
 
 private:
     // One row of a layout table; the place is also the sprite's home slot.
-    struct Placement {
-        engine::Sprite* ChechupView8::*sprite;
-        const char* image;
-        engine::Vec2 place;  // design coordinates
-        int z;
-        float scale;
-        bool shown;
-    };
+    using Placement = shell::Placement<ChechupView8>;
 
-    void lay(std::span<const Placement> rows, engine::Node* parent);
     void home(engine::Sprite* tool);  // back to its place in the layout
     // The hint hand's re-aim with this level's times: 0.3 s there, 0.3 s back, 0.3 s pause.
-    idiom::HandAim handAim(engine::Vec2 a, engine::Vec2 b, std::optional<float> rotation = std::nullopt) const;
     void aim(engine::Vec2 a, engine::Vec2 b, std::optional<float> rotation = std::nullopt);
     // A dragged tool at the touch point, the hint re-aimed at every move event.
     void drag(engine::Sprite* tool, engine::Vec2 t, engine::Vec2 a, engine::Vec2 b,

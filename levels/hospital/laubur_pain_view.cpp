@@ -2,9 +2,10 @@
 
 using namespace engine;
 
-namespace {
-constexpr bool shown = true, hidden = false;
+using shell::hidden;
+using shell::shown;
 
+namespace {
 // Where the two layers wait off screen and where they stop; raw, without the layout factors.
 constexpr Vec2 kNurseLayerStart{1111, 11}, kNurseLayerEnd{111, 11};
 constexpr Vec2 kAmbulanceLayerStart{-1111, 11}, kAmbulanceLayerEnd{655, 11};
@@ -65,17 +66,6 @@ void LauburPainView::buildContent() {
 
     lay(kTheatre, this);
     startStory();
-}
-
-void LauburPainView::lay(std::span<const Placement> rows, Node* parent) {
-    for (const Placement& r : rows) {
-        Sprite* s = shell::addSprite(parent, r.image, P(r.place), r.z);
-        s->setScale(r.scale);
-        s->setVisible(r.shown);
-        s->setOpacity(r.opacity);
-        s->setAnchorPoint(r.anchor);
-        this->*r.sprite = s;
-    }
 }
 
 std::string LauburPainView::stateLine() const {

@@ -1,7 +1,6 @@
 #pragma once
 // Level 13, the labour pains: a fixed story of 23.1 s in three stages (at home, in the
 // ambulance, in the operating room) that takes no input.
-#include <span>
 #include <string>
 
 #include "engine/action.h"
@@ -30,18 +29,8 @@ protected:
     void buildContent() override;
 
 private:
-    struct Placement {
-        engine::Sprite* LauburPainView::*sprite;
-        const char* image;
-        engine::Vec2 place;  // design coordinates, in the parent
-        int z;
-        float scale;
-        bool shown;
-        int opacity = 255;
-        engine::Vec2 anchor{0.5f, 0.5f};
-    };
+    using Placement = shell::Placement<LauburPainView>;
 
-    void lay(std::span<const Placement> rows, engine::Node* parent);
     void startStory();
 
     static const Placement kHome[];       // before the nurse layer

@@ -3,8 +3,10 @@
 
 using namespace engine;
 
+using shell::hidden;
+using shell::shown;
+
 namespace {
-constexpr bool shown = true, hidden = false;
 constexpr Vec2 kCentre{0.5f, 0.5f};
 }  // namespace
 
@@ -98,23 +100,12 @@ void OperateView::buildContent() {
     lay(kBed, this);
 
     // The hand is shown at rotation 0 with its first wiggle already running.
-    idiom::HandAim first{.place = P(516, 702), .wiggle = P(526, 702), .moveTime = 0.3f, .backTime = 0.3f,
-                         .pause = 0.3f, .stopFirst = false, .showStep = false};
-    idiom::reaim(hand_, first);
+    idiom::startWiggle(hand_, P(516, 702), P(526, 702));
     eyelids_->runAction(repeatForever(sequence({delay(1), blink(0.5f, 1)})));
 
     kit_ = {heart_, pinkCircle_, dropTarget_, &step_, {POSX, POSY}};
     babyMove();
     step_ = 1;
-}
-
-void OperateView::lay(std::span<const Placement> rows, Node* parent) {
-    for (const Placement& r : rows) {
-        Sprite* s = shell::addSprite(parent, r.image, P(r.place), r.z);
-        s->setScale(r.scale);
-        s->setVisible(r.shown);
-        this->*r.sprite = s;
-    }
 }
 
 template <size_t N>
@@ -139,8 +130,7 @@ void OperateView::babyMove() {
 std::string OperateView::stateLine() const { return format("step=%d holding=%d", step_, holding_); }
 
 void OperateView::aim(Vec2 a, Vec2 b, std::optional<float> rotation) {
-    idiom::reaim(hand_, {.place = P(a), .wiggle = P(b), .rotation = rotation, .moveTime = 0.3f, .backTime = 0.3f,
-                         .pause = 0.3f});
+    idiom::reaim(hand_, idiom::handAim(P(a), P(b), rotation));
 }
 
 void OperateView::drag(Sprite* tool, Vec2 t, Vec2 a, Vec2 b, std::optional<float> rotation) {

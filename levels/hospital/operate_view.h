@@ -35,15 +35,7 @@ protected:
     void touchEnded(engine::Vec2 t) override;
 
 private:
-    // One row of a layout table.
-    struct Placement {
-        engine::Sprite* OperateView::*sprite;
-        const char* image;
-        engine::Vec2 place;  // design coordinates, in the parent
-        int z;
-        float scale;
-        bool shown;
-    };
+    using Placement = shell::Placement<OperateView>;
     // One sprite of a numbered family ("OVchar_hand%d.png", ...), k from 1.
     struct Numbered {
         engine::Vec2 place;
@@ -53,8 +45,6 @@ private:
     template <size_t N>
     void layNumbered(const char* pattern, std::span<const Numbered> rows, float scale, bool shown,
                      engine::Node* parent, std::array<engine::Sprite*, N>& out);
-
-    void lay(std::span<const Placement> rows, engine::Node* parent);
 
     // The hint hand's re-aim with this level's times: 0.3 s there, 0.3 s back, 0.3 s pause.
     void aim(engine::Vec2 a, engine::Vec2 b, std::optional<float> rotation = std::nullopt);

@@ -150,8 +150,9 @@ void OperateView::fillSyringe() {
             // Hidden and re-aimed without first stopping the hand's actions.
             hand_->setVisible(false);
             hand_->setRotation(180);
-            idiom::reaim(hand_, {.place = P(439, 390), .wiggle = P(429, 390), .moveTime = 0.3f,
-                                 .backTime = 0.3f, .pause = 0.3f, .stopFirst = false});
+            idiom::HandAim h = idiom::handAim(P(439, 390), P(429, 390));
+            h.stopFirst = false;
+            idiom::reaim(hand_, h);
             step_ = 7;
         }),
     }));

@@ -3,7 +3,7 @@
 #include "shell/idioms.h"
 
 using namespace engine;
-using laundry::hidden;
+using shell::hidden;
 
 namespace {
 constexpr int kSorted = 10;  // the tag of a cloth in its basket
@@ -56,17 +56,16 @@ const LaundryView::PourStep LaundryView::kBottle{
 // ---- Scene
 
 void LaundryView::buildContent() {
-    const Vec2 f{POSX, POSY};
     addBackground();
-    laundry::lay<LaundryView>(this, kLayoutBeforeClothes, this, f);
+    lay(kLayoutBeforeClothes, this);
     for (int i = 1; i <= 10; ++i)
         clothes_[size_t(i)] = shell::addSprite(this, format("coomon_dressesss%d.png", i), P(kHome[i]), 15);
-    laundry::lay<LaundryView>(this, kLayoutAfterClothes, this, f);
+    lay(kLayoutAfterClothes, this);
     aim({224, 141}, {214, 141}, 180);
 }
 
 void LaundryView::aim(Vec2 a, Vec2 b, float rotation) {
-    idiom::reaim(hand_, laundry::handAim(a, b, rotation, {POSX, POSY}));
+    idiom::reaim(hand_, idiom::handAim(P(a), P(b), rotation));
 }
 
 std::string LaundryView::stateLine() const {
@@ -276,7 +275,7 @@ void LaundryView::releasePour(const PourStep& s, Vec2 t) {
 }
 
 void LaundryView::detr_anim() {
-    detrAnim_ = Animation::create(laundry::numbered("detergent_anim%d.png", 1, 4), 0.4f);
+    detrAnim_ = Animation::create(idiom::numbered("detergent_anim%d.png", 1, 4), 0.4f);
     detergentPour_->runAction(sequence({
         show(),
         animate(detrAnim_.get()),
@@ -290,7 +289,7 @@ void LaundryView::detr_anim() {
 }
 
 void LaundryView::botl_anim() {
-    botlAnim_ = Animation::create(laundry::numbered("botl_anim%d.png", 1, 3), 0.4f);
+    botlAnim_ = Animation::create(idiom::numbered("botl_anim%d.png", 1, 3), 0.4f);
     bottlePour_->runAction(sequence({
         show(),
         animate(botlAnim_.get()),
@@ -338,6 +337,6 @@ void LaundryView::washingMachine_anim() {
 }
 
 void LaundryView::clock_anim() {
-    clockAnim_ = Animation::create(laundry::numbered("clock%d.png", 1, 10), 0.3f);
+    clockAnim_ = Animation::create(idiom::numbered("clock%d.png", 1, 10), 0.3f);
     timer_->runAction(animate(clockAnim_.get()));
 }

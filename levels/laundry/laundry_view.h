@@ -7,7 +7,6 @@
 #include "engine/action.h"
 #include "engine/particles.h"
 #include "engine/ref.h"
-#include "levels/laundry/laundry_kit.h"
 #include "shell/level_frame.h"
 
 class LaundryView : public LevelView {
@@ -36,7 +35,7 @@ protected:
     void touchEnded(engine::Vec2 t) override;
 
 private:
-    using Placement = laundry::Placement<LaundryView>;
+    using Placement = shell::Placement<LaundryView>;
 
     // Steps 4 and 5: an item dragged onto the mother's hands, poured, then back on the table.
     struct PourStep {

@@ -3,8 +3,8 @@
 #include "shell/idioms.h"
 
 using namespace engine;
-using laundry::hidden;
-using laundry::shown;
+using shell::hidden;
+using shell::shown;
 
 // After the frame's day background "LaundryView2_Bg.png" at (512,384), z 0, scaled (POSX, POSY).
 const LaundryView2::Placement LaundryView2::kLayoutTop[] = {
@@ -48,22 +48,21 @@ int startZ(int i) { return 6 - i; }  // dress 1 on top of the heap
 // ---- Scene
 
 void LaundryView2::buildContent() {
-    const Vec2 f{POSX, POSY};
     addBackground();
-    laundry::lay<LaundryView2>(this, kLayoutTop, this, f);
+    lay(kLayoutTop, this);
     addRow(dry_, "KPDA SUKA%d.png", kDrySpot, 0, 0, shown);
-    laundry::lay<LaundryView2>(this, kLayoutMiddle, this, f);
+    lay(kLayoutMiddle, this);
     sun2_->setAnchorPoint({0.5f, 1});
     addRow(wet_, "KPDA GILA%d.png", kWetSpot, 0, 0, shown);
     for (int i = 1; i <= 5; ++i)
         dresses_[size_t(i)] = shell::addSprite(this, format("white_dress%d.png", i), P(kBasket[i]), startZ(i));
-    laundry::lay<LaundryView2>(this, kLayoutWatch, this, f);
+    lay(kLayoutWatch, this);
     addRow(pins_, "pin_sequence%d.png", kPinSpot, 15, 255, hidden);
 
     characterLayer_ = Layer::create();
     characterLayer_->setPosition(0, 0);
     addChild(characterLayer_, 0);
-    laundry::lay<LaundryView2>(this, kCharacter, characterLayer_, f);
+    lay(kCharacter, characterLayer_);
 
     // Nothing refers to the stool again; it stands at the layer's origin.
     stool_ = Sprite::create("stool.png");
@@ -82,7 +81,7 @@ void LaundryView2::addRow(Row& row, const char* fmt, const Vec2 (&places)[6], in
 }
 
 void LaundryView2::aim(Vec2 a, Vec2 b, float rotation) {
-    idiom::reaim(hand_, laundry::handAim(a, b, rotation, {POSX, POSY}));
+    idiom::reaim(hand_, idiom::handAim(P(a), P(b), rotation));
 }
 
 std::string LaundryView2::stateLine() const { return format("step=%d holding=%d", step_, holding_); }

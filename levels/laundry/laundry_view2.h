@@ -6,7 +6,6 @@
 
 #include "engine/action.h"
 #include "engine/ref.h"
-#include "levels/laundry/laundry_kit.h"
 #include "shell/level_frame.h"
 
 class LaundryView2 : public LevelView {
@@ -36,7 +35,7 @@ protected:
     void touchEnded(engine::Vec2 t) override;
 
 private:
-    using Placement = laundry::Placement<LaundryView2>;
+    using Placement = shell::Placement<LaundryView2>;
     using Row = std::array<engine::Sprite*, 6>;  // 1..5
 
     void aim(engine::Vec2 a, engine::Vec2 b, float rotation);

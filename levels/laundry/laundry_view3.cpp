@@ -3,7 +3,7 @@
 #include "shell/idioms.h"
 
 using namespace engine;
-using laundry::hidden;
+using shell::hidden;
 
 // After the frame's background "lvl12_bg.png" at (512,384), z 0, scaled (POSX, POSY).
 const LaundryView3::Placement LaundryView3::kLayoutTop[] = {
@@ -27,9 +27,8 @@ const Vec2 LaundryView3::kHome[8] = {{}, {726, 600}, {790, 561}, {854, 597}, {91
 // ---- Scene
 
 void LaundryView3::buildContent() {
-    const Vec2 f{POSX, POSY};
     addBackground();
-    laundry::lay<LaundryView3>(this, kLayoutTop, this, f);
+    lay(kLayoutTop, this);
     ironingHand_->setAnchorPoint({0.1f, 1});
     for (int k = 1; k <= 5; ++k)
         thumbs_[size_t(k)] = shell::addSprite(this, format("dress_thumb%d.png", k), P(kHome[k]), 9 - k);
@@ -37,16 +36,16 @@ void LaundryView3::buildContent() {
         boardDresses_[size_t(k)] = shell::addSprite(this, format("dress%d_use.png", k), P(409, 220), 4);
         boardDress(k)->setVisible(false);
     }
-    laundry::lay<LaundryView3>(this, kLayoutBottom, this, f);
+    lay(kLayoutBottom, this);
 
     // Shown from the start, at rotation 0: the re-aim without its stop, hide and turn.
-    idiom::HandAim first = laundry::handAim({601, 556}, {611, 556}, std::nullopt, f);
+    idiom::HandAim first = idiom::handAim(P(601, 556), P(611, 556));
     first.stopFirst = false;
     idiom::reaim(hand_, first);
     step_ = 1;
 }
 
-void LaundryView3::aim(Vec2 a, Vec2 b) { idiom::reaim(hand_, laundry::handAim(a, b, std::nullopt, {POSX, POSY})); }
+void LaundryView3::aim(Vec2 a, Vec2 b) { idiom::reaim(hand_, idiom::handAim(P(a), P(b))); }
 
 void LaundryView3::aimAtDue(int k) {
     static const Vec2 at[6][2] = {
@@ -132,7 +131,7 @@ void LaundryView3::iron_apply_animation() {
 // Takes effect on the next frame, through the hint hand's own call.
 void LaundryView3::common_handindicatin() {
     hand_->runAction(callFunc([this] {
-        idiom::reaim(hand_, laundry::handAim({199, 345}, {199, 335}, 90, {POSX, POSY}));
+        idiom::reaim(hand_, idiom::handAim(P(199, 345), P(199, 335), 90));
         foldPhase_ = 1;
     }));
 }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/action.h"
-#include "levels/laundry/laundry_kit.h"
 #include "shell/level_frame.h"
 
 class LaundryView3 : public LevelView {
@@ -32,7 +31,7 @@ protected:
     void touchEnded(engine::Vec2 t) override;
 
 private:
-    using Placement = laundry::Placement<LaundryView3>;
+    using Placement = shell::Placement<LaundryView3>;
 
     void aim(engine::Vec2 a, engine::Vec2 b);
     void aimAtDue(int k);  // the hint where it points while thumbnail k is due
