@@ -63,10 +63,11 @@ bool parseConfig(const std::string& text, EmitterConfig& c) {
         pugi::xml_node v = k.next_sibling();
         if (!v) break;
         const std::string type = v.name();
+        std::string& value = values[k.text().get()];
         if (type == "true" || type == "false")
-            values[k.text().get()] = type == "true" ? "1" : "0";
+            value.assign(1, type == "true" ? '1' : '0');
         else
-            values[k.text().get()] = v.text().get();
+            value.assign(v.text().get());
     }
     auto num = [&](const char* key, float fallback = 0) {
         auto it = values.find(key);
