@@ -1,5 +1,7 @@
 #pragma once
 // Software renderer: nodes drawn into premultiplied RGBA8 images, deterministic to the bit.
+#include <memory>
+
 #include "engine/image.h"
 #include "engine/math.h"
 #include "engine/sprite.h"
@@ -25,6 +27,10 @@ void renderTree(Node* node, RenderContext& ctx, const Affine& parentWorld = Affi
 // modulated by colour and opacity, blended with the pair of GL factors on premultiplied values.
 // A flip mirrors the image within the rectangle.
 void drawImage(RenderContext& ctx, const Image& img, const Affine& world, bool flipX,
+               Color3 color, int opacity, BlendFunc blend);
+// The same for a shared image, which never changes: where its texels are transparent is worked
+// out once and those parts are skipped under the normal and additive blends. Same bits.
+void drawImage(RenderContext& ctx, const std::shared_ptr<const Image>& img, const Affine& world, bool flipX,
                Color3 color, int opacity, BlendFunc blend);
 
 // Fills the image with a colour given with straight alpha (stored premultiplied).

@@ -201,6 +201,102 @@ TEST(RenderKernels, VectorAndScalarGiveTheSameBits) {
     }
 }
 
+// Premultiplied texels whose alpha comes from `alpha(x, y)`, colours from a hash.
+template <class F>
+std::shared_ptr<Image> shaped(int w, int h, F alpha) {
+    auto img = std::make_shared<Image>(w, h);
+    uint32_t seed = uint32_t(w * 131 + h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int a = alpha(x, y, int(seed >> 24));
+            setPixel(*img, x, y, {a * int((seed >> 8) & 255) / 255, a * int((seed >> 16) & 255) / 255, a / 3, a});
+        }
+    return img;
+}
+
+TEST(RenderKernels, SkippingTheTransparentPartsOfSharedImagesChangesNoBits) {
+    // Shared images skip the pixels whose samples read only transparent texels. Against plain
+    // scalar drawing, every way of drawing them must give the same bits, at rims, edges and
+    // gaps: a soft disc, a ring (hollow), scattered texels, texels on the border only.
+    auto disc = [](int w, int h) {
+        return [w, h](int x, int y, int) {
+            const double dx = (x + 0.5) / w * 2 - 1, dy = (y + 0.5) / h * 2 - 1, r = std::hypot(dx, dy);
+            return r >= 1 ? 0 : r < 0.8 ? 255 : int(255 * (1 - r) / 0.2);
+        };
+    };
+    const std::shared_ptr<Image> textures[] = {
+        shaped(64, 48, disc(64, 48)),
+        shaped(40, 40, [](int x, int y, int n) { return std::abs(std::hypot(x - 19.5, y - 19.5) - 14) < 4 ? n : 0; }),
+        shaped(30, 20, [](int, int, int n) { return n < 12 ? 255 - n : 0; }),
+        shaped(24, 16, [](int x, int y, int n) { return x == 0 || y == 15 || x == 23 ? n | 1 : 0; }),
+    };
+    const Affine rotated = Affine::rotateClockwise(33) * Affine::scale(1.3, 1.3);
+    const Affine worlds[] = {
+        Affine::translate(80, 60) * rotated * Affine::translate(-20, -20),
+        Affine::translate(70, 55) * Affine::rotateClockwise(-45) * Affine::scale(0.4, 0.4),
+        Affine::translate(30, 20) * Affine::rotateClockwise(4) * Affine::scale(3.7, 2.9),
+        Affine::translate(135, 95) * rotated,                         // partly off the target
+        Affine::translate(40.25, 30.5) * Affine::rotateClockwise(90),  // texture rows along target columns
+        Affine::translate(20, 30),                                    // texel-aligned rows
+    };
+    struct Look {
+        Color3 color;
+        int opacity;
+    };
+    const Look looks[] = {{Color3{}, 255}, {Color3{250, 200, 120}, 180}};
+    Image base(160, 120);
+    for (int y = 0; y < base.height; ++y)
+        for (int x = 0; x < base.width; ++x) setPixel(base, x, y, {x, y + 100, 255 - x, 255});
+    const bool vec = vectorKernelsAvailable();
+    for (size_t t = 0; t < std::size(textures); ++t)
+        for (size_t w = 0; w < std::size(worlds); ++w)
+            for (BlendFunc blend : {kBlendNormal, BlendFunc{gl::ONE, gl::ONE}})
+                for (const Look& look : looks)
+                    for (bool flip : {false, true}) {
+                        auto drawn = [&](bool shared, bool vector) {
+                            Image target = base;
+                            RenderContext ctx = contextFor(target);
+                            setVectorKernelsEnabled(vector);
+                            if (shared)
+                                drawImage(ctx, std::shared_ptr<const Image>(textures[t]), worlds[w], flip, look.color,
+                                          look.opacity, blend);
+                            else
+                                drawImage(ctx, *textures[t], worlds[w], flip, look.color, look.opacity, blend);
+                            setVectorKernelsEnabled(true);
+                            return target.pixels;
+                        };
+                        const auto expected = drawn(false, false);
+                        const std::string where = "texture " + std::to_string(t) + ", world " + std::to_string(w) +
+                                                  ", opacity " + std::to_string(look.opacity) + (flip ? ", flipped" : "");
+                        EXPECT_TRUE(expected != base.pixels) << where;
+                        EXPECT_TRUE(drawn(true, false) == expected) << where << ": shared, scalar";
+                        if (vec) {
+                            EXPECT_TRUE(drawn(false, true) == expected) << where << ": vector";
+                            EXPECT_TRUE(drawn(true, true) == expected) << where << ": shared, vector";
+                        }
+                    }
+}
+
+TEST(RenderKernels, AnImageAtTheAddressOfAFreedOneIsMeasuredAfresh) {
+    // Both images live in the same storage, the second made after the first died.
+    alignas(Image) static unsigned char storage[sizeof(Image)];
+    auto inStorage = [](int w, int h) {
+        return std::shared_ptr<Image>(new (storage) Image(w, h), [](Image* p) { p->~Image(); });
+    };
+    Image target(8, 8);
+    RenderContext ctx = contextFor(target);
+    drawImage(ctx, std::shared_ptr<const Image>(inStorage(4, 4)), Affine::translate(2, 2), false, Color3{}, 255,
+              kBlendNormal);  // all clear
+    EXPECT_EQ(coveredPixels(target), 0);
+    std::shared_ptr<Image> red = inStorage(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) setPixel(*red, x, y, {255, 0, 0, 255});
+    drawImage(ctx, std::shared_ptr<const Image>(red), Affine::translate(2, 2), false, Color3{}, 255, kBlendNormal);
+    EXPECT_EQ(coveredPixels(target), 16);
+    EXPECT_EQ(pixel(target, 3, 3), (Px{255, 0, 0, 255}));
+}
+
 // ---- Canvases ----
 
 class RenderCanvasTest : public ::testing::Test {
