@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -301,7 +302,12 @@ TEST(RenderKernels, AnImageAtTheAddressOfAFreedOneIsMeasuredAfresh) {
 
 class RenderCanvasTest : public ::testing::Test {
 protected:
-    std::string dir = (std::filesystem::temp_directory_path() / "larkspur-render-test").string();
+    // A folder of this process's own: ctest runs the tests of this fixture in parallel.
+    std::string dir = [] {
+        char tmpl[] = "/tmp/larkspur-render-XXXXXX";
+        const char* made = mkdtemp(tmpl);
+        return std::string(made ? made : "/tmp");
+    }();
     GameDriver d{options()};
     Scene* scene = nullptr;
 
