@@ -7,7 +7,7 @@
 #include "engine/render.h"
 #include "engine/stage.h"
 #include "runner/options.h"
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 
 using namespace engine;
 

@@ -7,7 +7,7 @@
 #include "engine/action.h"
 #include "engine/node.h"
 #include "engine/stage.h"
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 
 using namespace engine;
 

@@ -8,7 +8,7 @@
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine/stage.h"
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 #include "support/navigation.h"
 
 using namespace engine;

@@ -10,7 +10,7 @@
 #include "engine/particles.h"
 #include "engine/render.h"
 #include "engine/stage.h"
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 
 using namespace engine;
 

@@ -15,7 +15,7 @@
 #include "engine/render.h"
 #include "engine/sprite.h"
 #include "engine/stage.h"
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 
 using namespace engine;
 

@@ -8,7 +8,7 @@
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/stage.h"
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 
 using namespace engine;
 

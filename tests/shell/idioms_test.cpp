@@ -3,7 +3,7 @@
 
 #include "engine/stage.h"
 #include "shell/idioms.h"
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 
 using namespace engine;
 

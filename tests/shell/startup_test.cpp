@@ -8,7 +8,7 @@
 #include "app/globals.h"
 #include "engine/stage.h"
 #include "shell/main_screen.h"
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 #include "support/navigation.h"
 
 using namespace engine;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 
 // One number of a level's state line ("step=N holding=0|1 ..."), by its key; a failure when
 // the key is not there.

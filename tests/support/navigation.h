@@ -1,6 +1,6 @@
 #pragma once
 // Gets a started game from the title screen into a level, as a child would.
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 
 inline engine::Vec2 levelThumbnailPlace(int level) {
     static const engine::Vec2 grid[4] = {{265, 504}, {765, 504}, {265, 239}, {765, 239}};

@@ -1,4 +1,4 @@
-#include "support/game_driver.h"
+#include "runner/game_driver.h"
 
 #include <stdlib.h>
 
