@@ -576,6 +576,7 @@ struct MissRow {
     Vec2 hintA, hintB;
     float hintRotation;
 };
+void PrintTo(const MissRow& r, std::ostream* os) { *os << r.name; }
 
 const MissRow kMisses[] = {
     {"scalpel", 1, 643, 693, "OV_ceaserTool1.png", 0, 643, 693, {516, 702}, {526, 702}, 360},

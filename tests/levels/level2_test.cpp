@@ -337,6 +337,7 @@ struct ReleaseRow {
     bool flipped;
     bool cancelled;  // ended by a cancelled touch
 };
+void PrintTo(const ReleaseRow& r, std::ostream* os) { *os << r.name; }
 
 const ReleaseRow kReleases[] = {
     {"scissors", 1, false, {925, 407}, {800, 300}, "seaser.png", {925, 407}, false, {855, 404}, {845, 404}, 0, false, false},

@@ -392,6 +392,7 @@ struct MissRow {
     Vec2 hintA, hintB;   // the hint after the failure
     float hintRotation;
 };
+void PrintTo(const MissRow& r, std::ostream* os) { *os << r.name; }
 
 const MissRow kMisses[] = {
     {"cap", 1, 813, 527, {679, 521}, {689, 521}, 360},
