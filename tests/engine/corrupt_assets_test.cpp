@@ -14,6 +14,7 @@
 #include "engine/particles.h"
 #include "engine/stage.h"
 #include "runner/game_driver.h"
+#include "support/navigation.h"
 
 using namespace engine;
 
@@ -82,7 +83,8 @@ struct Folder {
         const char* made = mkdtemp(tmpl);
         return std::string(made ? made : "/tmp");
     }();
-    Folder(const std::string& name, const std::string& bytes) {
+    Folder(const std::string& name, const std::string& bytes) { put(name, bytes); }
+    void put(const std::string& name, const std::string& bytes) const {
         std::FILE* f = std::fopen(path(name).c_str(), "wb");
         EXPECT_NE(f, nullptr);
         if (!f) return;
@@ -236,4 +238,47 @@ TEST(ParticleBounds, OutOfRangeNumbersAreBoundedWithALineNamingTheFile) {
         EXPECT_LE(p->liveCount(), p->config().maxParticles);
         EXPECT_EQ(p->emitting(), true);
     }
+}
+
+// A child dresses her up in level 1 with a broken stars file and a sparkle file asking for a
+// billion particles: the stars come from the placeholder, the sparkle is held at its bound,
+// and the level answers as it does with the placeholders.
+TEST(CorruptAssets, LevelOnePlaysWithBrokenParticleFiles) {
+    Folder folder("flash_map_star.plist", "stars\n");
+    folder.put("correct_move.plist", withValue(placeholder("correct_move.plist"), "maxParticles", "1e9"));
+    GameDriver d(folder.options());
+    d.start();
+    goToLevel(d, 1);
+    ASSERT_EQ(d.sceneClass(), "DressupView");
+    auto particles = [&](const std::string& file) {
+        return dynamic_cast<ParticleSystem*>(d.find([&](Node* n) {
+            auto* p = dynamic_cast<ParticleSystem*>(n);
+            return p && p->plistFile() == file;
+        }));
+    };
+    ParticleSystem* stars = particles("flash_map_star.plist");
+    ParticleSystem* sparkle = particles("correct_move.plist");
+    ASSERT_TRUE(stars && sparkle);
+    EXPECT_TRUE(stars->emitting());
+    EXPECT_GT(stars->liveCount(), 0);
+    EXPECT_EQ(sparkle->config().maxParticles, 10000);
+
+    d.tap(144, 334);  // the third top
+    EXPECT_EQ(d.findByImage("top1.png"), nullptr);
+    EXPECT_NE(d.findByImage("top3.png"), nullptr);
+    d.drag(100, 100, 900, 600, 90);  // the sparkle follows the finger across the level
+    EXPECT_GT(sparkle->liveCount(), 1000);
+    EXPECT_LE(sparkle->liveCount(), 10000);
+    d.wait(2);
+    EXPECT_EQ(d.sceneClass(), "DressupView");
+
+    std::vector<std::string> reported;
+    for (const std::string& l : d.lines("log"))
+        if (l.find("asset") != std::string::npos || l.find("particle file") == 0) reported.push_back(l);
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            "particle file " + folder.path("correct_move.plist") +
+                                ": maxParticles 1e+09 is outside 0..10000, using 10000",
+                            "unusable asset: " + folder.path("flash_map_star.plist") +
+                                ": not a plist: No document element found at byte 6",
+                        }));
 }
