@@ -26,6 +26,7 @@ FT_Library library() {
     return lib;
 }
 
+// FreeType's message for an error code, from its own error list.
 std::string errorText(FT_Error error) {
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {e, s},
@@ -81,7 +82,8 @@ std::string fontProblem(const std::string& path) {
     FT_Error error = 0;
     FT_Face face = faceFor(path, &error);
     if (!face) return "not a font (" + errorText(error) + ")";
-    if ((error = FT_Set_Char_Size(face, 0, 37 * 64, 72, 72)) != 0 ||
+    constexpr FT_F26Dot6 kProbeSize = 37 * 64;  // the game's label size
+    if ((error = FT_Set_Char_Size(face, 0, kProbeSize, 72, 72)) != 0 ||
         (error = FT_Load_Char(face, '0', FT_LOAD_RENDER)) != 0)
         return "its glyphs cannot be drawn (" + errorText(error) + ")";
     return {};

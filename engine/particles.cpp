@@ -151,7 +151,7 @@ std::string parseConfig(const std::string& text, const std::string& path, Emitte
     auto blendFactor = [&](const char* key, unsigned fallback) {
         const double f = number(key, fallback);
         if (knownBlendFactor(f)) return unsigned(f);
-        replaced(key, f, "is not a blend factor", fallback);
+        replaced(key, f, "is not a known blend factor", fallback);
         return fallback;
     };
     c.blend = premultipliedBlend(blendFactor("blendFuncSource", gl::SRC_ALPHA),

@@ -202,11 +202,11 @@ TEST(ParticleBounds, OutOfRangeNumbersAreBoundedWithALineNamingTheFile) {
          [](auto& c) { return c.emitterType == 0; }},
         {"emitterType", "-3", "emitterType -3 is neither 0 (gravity) nor 1 (radius), using 0",
          [](auto& c) { return c.emitterType == 0; }},
-        {"blendFuncSource", "-1", "blendFuncSource -1 is not a blend factor, using 770",
+        {"blendFuncSource", "-1", "blendFuncSource -1 is not a known blend factor, using 770",
          [](auto& c) { return c.blend == BlendFunc{gl::ONE, gl::ONE_MINUS_SRC_ALPHA}; }},
-        {"blendFuncDestination", "4e12", "blendFuncDestination 4e+12 is not a blend factor, using 771",
+        {"blendFuncDestination", "4e12", "blendFuncDestination 4e+12 is not a known blend factor, using 771",
          [](auto& c) { return c.blend == BlendFunc{gl::ONE, gl::ONE_MINUS_SRC_ALPHA}; }},
-        {"blendFuncDestination", "1.5", "blendFuncDestination 1.5 is not a blend factor, using 771",
+        {"blendFuncDestination", "1.5", "blendFuncDestination 1.5 is not a known blend factor, using 771",
          [](auto& c) { return c.blend == BlendFunc{gl::ONE, gl::ONE_MINUS_SRC_ALPHA}; }},
         {"speed", "1e300", "speed 1e+300 is beyond any float, using 0", [](auto& c) { return c.speed == 0; }},
         {"textureImageData", "!!!!", "embedded texture: no base64 data; using a plain dot",
@@ -281,4 +281,35 @@ TEST(CorruptAssets, LevelOnePlaysWithBrokenParticleFiles) {
                             "unusable asset: " + folder.path("flash_map_star.plist") +
                                 ": not a plist: No document element found at byte 6",
                         }));
+}
+
+// Numbers a float holds but no screen does: the particles fly off or grow beyond any picture,
+// and nothing on the way overflows.
+TEST(ParticleBounds, ExtremeFloatsDrawNothingOdd) {
+    const std::string flower = placeholder("flower.plist");
+    const std::pair<const char*, const char*> cases[] = {
+        {"speed", "3e38"}, {"gravityy", "-3e38"}, {"startParticleSize", "1e30"}, {"finishParticleSize", "3e38"},
+        {"sourcePositionVariancex", "1e20"}, {"particleLifespan", "1e-30"}, {"particleLifespan", "3e38"},
+        {"rotationStart", "3e38"}, {"emitterType", "1"}, {"startColorRed", "-3e38"},
+    };
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(std::string(key) + " " + value);
+        std::string text = withValue(flower, key, value);
+        if (std::string(key) == "emitterType")  // radius mode, with a radius and a turn no screen holds
+            text = withValue(withValue(text, "maxRadius", "3e38"), "rotatePerSecond", "3e38");
+        const Folder folder("flower.plist", text);
+        GameDriver d(folder.options());
+        Scene* scene = Scene::create();
+        Stage::get().runWithScene(scene);
+        ParticleSystem* p = ParticleSystem::create("flower.plist");
+        p->setPosition(500, 300);
+        p->setDuration(-1);
+        scene->addChild(p);
+        for (int i = 0; i < 8; ++i) {
+            d.frames(1);
+            d.renderFrame();
+        }
+        EXPECT_TRUE(p->emitting());
+        EXPECT_TRUE(d.lines("log").empty());
+    }
 }
