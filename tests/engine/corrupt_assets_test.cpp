@@ -104,11 +104,21 @@ struct Folder {
     }
 };
 
+// An endless emitter from the search path in a scene of its own.
+ParticleSystem* runEmitter(const std::string& plist) {
+    Scene* scene = Scene::create();
+    Stage::get().runWithScene(scene);
+    ParticleSystem* p = ParticleSystem::create(plist);
+    p->setPosition(500, 300);
+    p->setDuration(-1);
+    scene->addChild(p);
+    return p;
+}
+
 // Loads an asset the way the game does and says whether the result came from the placeholder.
 bool loadsThePlaceholder(const std::string& name) {
     if (name.ends_with(".plist")) {
-        Stage::get().runWithScene(Scene::create());
-        ParticleSystem* p = ParticleSystem::create(name);
+        ParticleSystem* p = runEmitter(name);
         return p->emitting() && p->config().maxParticles > 0;
     }
     if (name.ends_with(".ttf")) return Label::createWithTTF("0:00", name, 37)->getContentSize().width > 37;
@@ -225,12 +235,7 @@ TEST(ParticleBounds, OutOfRangeNumbersAreBoundedWithALineNamingTheFile) {
         SCOPED_TRACE(std::string(c.key) + " " + c.value.substr(0, 20));
         const Folder folder("flower.plist", withValue(flower, c.key, c.value));
         GameDriver d(folder.options());
-        Scene* scene = Scene::create();
-        Stage::get().runWithScene(scene);
-        ParticleSystem* p = ParticleSystem::create("flower.plist");
-        p->setPosition(500, 300);
-        p->setDuration(-1);
-        scene->addChild(p);
+        ParticleSystem* p = runEmitter("flower.plist");
         EXPECT_TRUE(c.bounded(p->config()));
         EXPECT_EQ(d.lines("log"), std::vector<std::string>{"particle file " + folder.path("flower.plist") + ": " + c.line});
         d.frames(90);
@@ -299,12 +304,7 @@ TEST(ParticleBounds, ExtremeFloatsDrawNothingOdd) {
             text = withValue(withValue(text, "maxRadius", "3e38"), "rotatePerSecond", "3e38");
         const Folder folder("flower.plist", text);
         GameDriver d(folder.options());
-        Scene* scene = Scene::create();
-        Stage::get().runWithScene(scene);
-        ParticleSystem* p = ParticleSystem::create("flower.plist");
-        p->setPosition(500, 300);
-        p->setDuration(-1);
-        scene->addChild(p);
+        ParticleSystem* p = runEmitter("flower.plist");
         for (int i = 0; i < 8; ++i) {
             d.frames(1);
             d.renderFrame();
