@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -81,7 +83,8 @@ struct Folder {
     std::string dir = [] {
         char tmpl[] = "/tmp/larkspur-assets-XXXXXX";
         const char* made = mkdtemp(tmpl);
-        return std::string(made ? made : "/tmp");
+        EXPECT_NE(made, nullptr);
+        return std::string(made ? made : "");
     }();
     Folder(const std::string& name, const std::string& bytes) { put(name, bytes); }
     void put(const std::string& name, const std::string& bytes) const {
@@ -93,7 +96,7 @@ struct Folder {
     }
     ~Folder() {
         std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
     DriverOptions options(bool withPlaceholders = true) const {

@@ -310,6 +310,13 @@ TEST(Level13Screenshot, FollowsTheSwappedBackground) {
     char tmpl[] = "/tmp/larkspur-level13-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
+    struct Removed {
+        std::string dir;
+        ~Removed() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } removed{dir};
     struct Shown {
         double time;
         const char* background;
@@ -324,34 +331,31 @@ TEST(Level13Screenshot, FollowsTheSwappedBackground) {
         for (size_t i = 0; i < img.pixels.size(); i += 4) img.pixels[i + 1] = img.pixels[i + 3] = 255;
         ASSERT_TRUE(writePng(dir + "/" + s.background, img));
     }
-    {
-        DriverOptions o = placeholderOptions();
-        o.assetDirs.insert(o.assetDirs.begin(), dir);
-        GameDriver d(o);
-        d.start();
-        goToLevel(d, 13);
-        auto* level = d.layerAs<LauburPainView>();
-        ASSERT_NE(level, nullptr);
-        const uint64_t start = storyStart(d);
-        d.tap(52, 710);  // the gear opens the overlay
-        d.wait(0.9);
-        const std::string shot = d.writableDir() + "/Marigoldparadewear.png";
-        for (const Shown& s : stages) {
-            SCOPED_TRACE(s.background);
-            const uint64_t due = start + uint64_t(std::lround(s.time * 60));
-            ASSERT_LT(d.frame(), due);
-            d.frames(int(due - d.frame()));
-            size_t m = d.mark();
-            d.tap(242, 710);  // camera
-            ASSERT_TRUE(d.runUntil([&] { return d.has("file", shot, m); }, 60));
-            EXPECT_EQ(level->backgroundSprite()->imageName(), s.background);
-            EXPECT_EQ(level->backgroundSprite()->getContentSize(), Size(float(s.width), float(s.height)));
-            Image img;
-            ASSERT_TRUE(loadImageFile(shot, img));
-            EXPECT_EQ(img.width, s.width);
-            EXPECT_EQ(img.height, s.height);
-        }
-        for (const std::string& l : d.lines("log")) EXPECT_EQ(l.find("asset"), std::string::npos) << l;
+    DriverOptions o = placeholderOptions();
+    o.assetDirs.insert(o.assetDirs.begin(), dir);
+    GameDriver d(o);
+    d.start();
+    goToLevel(d, 13);
+    auto* level = d.layerAs<LauburPainView>();
+    ASSERT_NE(level, nullptr);
+    const uint64_t start = storyStart(d);
+    d.tap(52, 710);  // the gear opens the overlay
+    d.wait(0.9);
+    const std::string shot = d.writableDir() + "/Marigoldparadewear.png";
+    for (const Shown& s : stages) {
+        SCOPED_TRACE(s.background);
+        const uint64_t due = start + uint64_t(std::lround(s.time * 60));
+        ASSERT_LT(d.frame(), due);
+        d.frames(int(due - d.frame()));
+        size_t m = d.mark();
+        d.tap(242, 710);  // camera
+        ASSERT_TRUE(d.runUntil([&] { return d.has("file", shot, m); }, 60));
+        EXPECT_EQ(level->backgroundSprite()->imageName(), s.background);
+        EXPECT_EQ(level->backgroundSprite()->getContentSize(), Size(float(s.width), float(s.height)));
+        Image img;
+        ASSERT_TRUE(loadImageFile(shot, img));
+        EXPECT_EQ(img.width, s.width);
+        EXPECT_EQ(img.height, s.height);
     }
-    std::filesystem::remove_all(dir);
+    for (const std::string& l : d.lines("log")) EXPECT_EQ(l.find("asset"), std::string::npos) << l;
 }
