@@ -1,6 +1,7 @@
 // Asset folders holding broken copies of the placeholders: each broken copy is reported in one
 // line and the next folder's is used; numbers out of range in particle files are bounded.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <zlib.h>
 
@@ -315,4 +316,30 @@ TEST(ParticleBounds, ExtremeFloatsDrawNothingOdd) {
         EXPECT_TRUE(p->emitting());
         EXPECT_TRUE(d.lines("log").empty());
     }
+}
+
+// The window's sound loader, run on SDL's dummy video and audio drivers: title music its
+// decoder rejects in the first folder is named, and the placeholder's plays instead.
+TEST(CorruptAssets, TheWindowTakesTheNextFolderSoundWhenTheDecoderRejectsOne) {
+    const Folder folder("Mainscreen.mp3", std::string("OggS\0\2", 6) + std::string(64, 'x'));
+    const std::string command = "sh -c 'echo $$; exec env DISPLAY=:424242 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                                "ASAN_OPTIONS=detect_leaks=0 timeout -s INT 60 \"$0\" --assets \"$1\"' '" LARKSPUR_RUNNER
+                                "' '" + folder.dir + "' 2>&1";
+    std::FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[4096];
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+    const pid_t pid = pid_t(std::atol(line));
+    std::string out;
+    while (std::fgets(line, sizeof line, p)) {
+        out += line;
+        if (out.find("scene Main_screen") != std::string::npos) break;  // the music has been loaded
+    }
+    if (pid > 0) kill(pid, SIGINT);
+    while (std::fgets(line, sizeof line, p)) out += line;
+    pclose(p);
+    EXPECT_NE(out.find("unusable asset: " + folder.path("Mainscreen.mp3") + ": cannot be decoded: "), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("missing asset"), std::string::npos) << out;
+    EXPECT_EQ(out.find("audio:"), std::string::npos) << out;  // a device, and the placeholder plays
 }
