@@ -245,7 +245,7 @@ TEST(ParticleBounds, OutOfRangeNumbersAreBoundedWithALineNamingTheFile) {
         d.frames(90);
         d.renderFrame();
         EXPECT_LE(p->liveCount(), p->config().maxParticles);
-        EXPECT_EQ(p->emitting(), true);
+        EXPECT_TRUE(p->emitting());
     }
 }
 
