@@ -233,10 +233,15 @@ std::vector<uint8_t> base64Decode(const std::string& text) {
     return out;
 }
 
-bool inflateAny(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
-    if (in.empty()) return false;
+bool inflateAny(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (in.empty()) return fail("no data");
+    if (in.size() > size_t(uInt(-1))) return fail("more compressed data than zlib takes at once");
     z_stream zs{};
-    if (inflateInit2(&zs, 15 + 32) != Z_OK) return false;
+    if (inflateInit2(&zs, 15 + 32) != Z_OK) return fail("zlib cannot start");
     zs.next_in = const_cast<Bytef*>(in.data());
     zs.avail_in = uInt(in.size());
 
@@ -248,10 +253,16 @@ bool inflateAny(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
         zs.avail_out = sizeof chunk;
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) break;
-        result.insert(result.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+        const size_t n = sizeof chunk - zs.avail_out;
+        if (result.size() + n > kMaxInflatedBytes) {
+            inflateEnd(&zs);
+            return fail("inflates to more than " + std::to_string(kMaxInflatedBytes >> 20) + " MiB");
+        }
+        result.insert(result.end(), chunk, chunk + n);
     } while (rc != Z_STREAM_END);
+    const std::string message = zs.msg ? zs.msg : rc == Z_BUF_ERROR ? "the data ends early" : "not gzip or zlib data";
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END) return false;
+    if (rc != Z_STREAM_END) return fail("broken gzip or zlib data (" + message + ")");
     out = std::move(result);
     return true;
 }

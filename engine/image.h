@@ -31,7 +31,11 @@ bool encodePng(const Image& img, std::vector<uint8_t>& out);
 
 // Helpers for embedded particle textures: base64 text and gzip/zlib data.
 std::vector<uint8_t> base64Decode(const std::string& text);
-bool inflateAny(const std::vector<uint8_t>& in, std::vector<uint8_t>& out);
+// The most inflateAny produces: far beyond any particle texture.
+constexpr size_t kMaxInflatedBytes = size_t(32) << 20;
+// Inflates gzip or zlib data into `out`. Returns false (leaving `out` as it was, and saying why
+// in `error`) for a broken stream or one that would inflate beyond kMaxInflatedBytes.
+bool inflateAny(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, std::string* error = nullptr);
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& out);
 

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ERRORS_H
 
 #include <algorithm>
 #include <cmath>
@@ -25,15 +26,67 @@ FT_Library library() {
     return lib;
 }
 
-// Faces stay open for the process: one per font file.
-FT_Face faceFor(const std::string& path) {
+// FreeType's message for an error code, from its own error list.
+std::string errorText(FT_Error error) {
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {e, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST };
+    static const struct {
+        int code;
+        const char* text;
+    } texts[] =
+#include FT_ERRORS_H
+    for (const auto& t : texts)
+        if (t.code == error) return t.text;
+    return "FreeType error " + std::to_string(error);
+}
+
+// Faces stay open for the process: one per font file that opens.
+FT_Face faceFor(const std::string& path, FT_Error* error = nullptr) {
     static std::map<std::string, FT_Face> faces;
     auto it = faces.find(path);
     if (it != faces.end()) return it->second;
     FT_Face face = nullptr;
-    if (!library() || FT_New_Face(library(), path.c_str(), 0, &face) != 0) face = nullptr;
+    const FT_Error e = library() ? FT_New_Face(library(), path.c_str(), 0, &face) : FT_Err_Cannot_Open_Resource;
+    if (error) *error = e;
+    if (e != 0) return nullptr;
     faces[path] = face;
     return face;
+}
+
+// A TrueType or OpenType file whose table directory points past its end has lost its tail,
+// which FreeType notices only when it reads a glyph from there.
+std::string truncatedTable(const std::string& path) {
+    std::vector<uint8_t> b;
+    if (!readFileBytes(path, b) || b.size() < 12) return {};
+    auto u32 = [&](size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    const uint32_t version = u32(0);
+    if (version != 0x00010000 && version != 0x4F54544F && version != 0x74727565) return {};  // 1.0, OTTO, true
+    const size_t tables = size_t(b[4]) << 8 | b[5];
+    if (b.size() < 12 + 16 * tables) return "truncated: the table directory is cut short";
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t entry = 12 + 16 * i;
+        if (uint64_t(u32(entry + 8)) + u32(entry + 12) > b.size())
+            return "truncated: its '" + std::string(b.begin() + long(entry), b.begin() + long(entry) + 4) +
+                   "' table runs past the end of the file";
+    }
+    return {};
+}
+
+// What keeps the font at `path` from drawing text, or "".
+std::string fontProblem(const std::string& path) {
+    if (std::string truncated = truncatedTable(path); !truncated.empty()) return truncated;
+    FT_Error error = 0;
+    FT_Face face = faceFor(path, &error);
+    if (!face) return "not a font (" + errorText(error) + ")";
+    constexpr FT_F26Dot6 kProbeSize = 37 * 64;  // the game's label size
+    if ((error = FT_Set_Char_Size(face, 0, kProbeSize, 72, 72)) != 0 ||
+        (error = FT_Load_Char(face, '0', FT_LOAD_RENDER)) != 0)
+        return "its glyphs cannot be drawn (" + errorText(error) + ")";
+    return {};
 }
 
 std::vector<std::u32string> splitLines(const std::string& utf8) {
@@ -72,8 +125,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     if (!l) return nullptr;
     l->fontFile_ = fontFile;
     l->fontSize_ = fontSize;
-    l->fontPath_ = assets::resolve(fontFile);
-    if (!l->fontPath_.empty() && !faceFor(l->fontPath_)) l->fontPath_.clear();
+    l->fontPath_ = assets::resolve(fontFile, fontProblem);
     if (l->fontPath_.empty()) log("missing asset: %s", fontFile.c_str());
     l->text_ = text;
     l->rasterize();

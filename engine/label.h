@@ -10,7 +10,9 @@ namespace engine {
 
 class Label : public Node {
 public:
-    // A missing font gives an empty label (content size 0) and logs "missing asset: NAME".
+    // Takes the first font along the search path that FreeType can draw with (each other one
+    // logs a line). With none, the label is empty (content size 0) and logs
+    // "missing asset: NAME".
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
     const char* kind() const override { return "Label"; }
     std::string dumpName() const override { return "\"" + text_ + "\""; }

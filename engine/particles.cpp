@@ -1,6 +1,7 @@
 #include "engine/particles.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <pugixml.hpp>
@@ -34,13 +35,22 @@ std::shared_ptr<const Image> defaultTexture() {
     return dot;
 }
 
-std::shared_ptr<const Image> embeddedTexture(const std::string& base64) {
+// The texture stored in the file: base64 of gzip (or zlib) of a PNG, or of the PNG itself.
+// Says in `why` what is wrong when it cannot be had.
+std::shared_ptr<const Image> embeddedTexture(const std::string& base64, std::string& why) {
     const std::vector<uint8_t> raw = base64Decode(base64);
-    if (raw.empty()) return nullptr;
+    if (raw.empty()) {
+        why = "no base64 data";
+        return nullptr;
+    }
     auto img = std::make_shared<Image>();
     std::vector<uint8_t> inflated;
-    if (inflateAny(raw, inflated) && decodeImage(inflated, *img)) return img;
-    if (decodeImage(raw, *img)) return img;
+    if (inflateAny(raw, inflated, &why)) {
+        if (decodeImage(inflated, *img)) return img;
+        why = "not a readable image once inflated";
+    } else if (decodeImage(raw, *img)) {
+        return img;
+    }
     return nullptr;
 }
 
@@ -50,13 +60,26 @@ BlendFunc premultipliedBlend(unsigned src, unsigned dst) {
     return {src, dst};
 }
 
-// Parses the plist's top-level dictionary. Returns false for unreadable data.
-bool parseConfig(const std::string& text, EmitterConfig& c) {
+// Emitters are bounded so that no file can stall a frame or exhaust memory.
+constexpr int kMaxParticles = 10000;
+
+bool knownBlendFactor(double f) {
+    using namespace gl;
+    for (unsigned k : {ZERO, ONE, SRC_COLOR, ONE_MINUS_SRC_COLOR, SRC_ALPHA, ONE_MINUS_SRC_ALPHA, DST_ALPHA,
+                       ONE_MINUS_DST_ALPHA, DST_COLOR, ONE_MINUS_DST_COLOR})
+        if (f == k) return true;
+    return false;
+}
+
+// Reads the plist at `path` (its text) into `c`. Returns what makes the file unusable, or "".
+// Values out of range are replaced, each with one log line naming the file.
+std::string parseConfig(const std::string& text, const std::string& path, EmitterConfig& c) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size())) return false;
+    if (const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size()); !r)
+        return std::string("not a plist: ") + r.description() + " at byte " + std::to_string(r.offset);
     pugi::xml_node dict = doc.child("plist").child("dict");
     if (!dict) dict = doc.child("dict");
-    if (!dict) return false;
+    if (!dict) return "not a plist: no top-level dict";
 
     std::map<std::string, std::string> values;
     for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
@@ -69,21 +92,41 @@ bool parseConfig(const std::string& text, EmitterConfig& c) {
         else
             value.assign(v.text().get());
     }
-    auto num = [&](const char* key, float fallback = 0) {
+    auto replaced = [&](const char* key, double v, const std::string& rule, double used) {
+        log("particle file %s: %s %g %s, using %g", path.c_str(), key, v, rule.c_str(), used);
+    };
+    // A number as written; the fallback where it is absent, not a number or beyond a float.
+    auto number = [&](const char* key, double fallback) {
         auto it = values.find(key);
         if (it == values.end() || it->second.empty()) return fallback;
         char* end = nullptr;
         const double d = std::strtod(it->second.c_str(), &end);
-        return end == it->second.c_str() || !std::isfinite(d) ? fallback : float(d);
+        if (end == it->second.c_str() || std::isnan(d)) return fallback;
+        if (!(std::fabs(d) <= FLT_MAX)) {
+            replaced(key, d, "is beyond any float", fallback);
+            return fallback;
+        }
+        return d;
     };
+    auto num = [&](const char* key, float fallback = 0) { return float(number(key, fallback)); };
     auto str = [&](const char* key) {
         auto it = values.find(key);
         return it == values.end() ? std::string() : it->second;
     };
 
-    c.maxParticles = std::max(0, int(num("maxParticles")));
+    if (const double max = number("maxParticles", 0); max < 0 || max > kMaxParticles) {
+        c.maxParticles = max < 0 ? 0 : kMaxParticles;
+        replaced("maxParticles", max, "is outside 0.." + std::to_string(kMaxParticles), c.maxParticles);
+    } else {
+        c.maxParticles = int(max);
+    }
     c.duration = num("duration", -1);
-    c.emitterType = int(num("emitterType"));
+    if (const double type = number("emitterType", 0); type > -1 && type < 2) {
+        c.emitterType = int(type);
+    } else {
+        c.emitterType = 0;
+        replaced("emitterType", type, "is neither 0 (gravity) nor 1 (radius)", 0);
+    }
     c.life = num("particleLifespan"), c.lifeVar = num("particleLifespanVariance");
     c.angle = num("angle"), c.angleVar = num("angleVariance");
     c.speed = num("speed"), c.speedVar = num("speedVariance");
@@ -105,29 +148,47 @@ bool parseConfig(const std::string& text, EmitterConfig& c) {
     c.startRadius = num("maxRadius"), c.startRadiusVar = num("maxRadiusVariance");
     c.endRadius = num("minRadius"), c.endRadiusVar = num("minRadiusVariance");
     c.rotatePerSecond = num("rotatePerSecond"), c.rotatePerSecondVar = num("rotatePerSecondVariance");
-    c.blend = premultipliedBlend(unsigned(num("blendFuncSource", float(gl::SRC_ALPHA))),
-                                 unsigned(num("blendFuncDestination", float(gl::ONE_MINUS_SRC_ALPHA))));
+    auto blendFactor = [&](const char* key, unsigned fallback) {
+        const double f = number(key, fallback);
+        if (knownBlendFactor(f)) return unsigned(f);
+        replaced(key, f, "is not a known blend factor", fallback);
+        return fallback;
+    };
+    c.blend = premultipliedBlend(blendFactor("blendFuncSource", gl::SRC_ALPHA),
+                                 blendFactor("blendFuncDestination", gl::ONE_MINUS_SRC_ALPHA));
 
     const std::string data = str("textureImageData"), file = str("textureFileName");
-    if (!data.empty()) c.texture = embeddedTexture(data);
+    if (!data.empty()) {
+        std::string why;
+        c.texture = embeddedTexture(data, why);
+        if (!c.texture)
+            log("particle file %s: embedded texture: %s; using %s", path.c_str(), why.c_str(),
+                file.empty() ? "a plain dot" : ("\"" + file + "\"").c_str());
+    }
     if (!c.texture && !file.empty()) c.texture = assets::image(file);
     if (!c.texture) c.texture = defaultTexture();
-    return true;
+    return {};
 }
 
-// Parsed emitters by file content, so repeated bursts decode their texture once.
+// Parsed emitters by file content, so repeated bursts decode their texture once. The first
+// usable file along the search path; null when there is none.
 std::shared_ptr<const EmitterConfig> loadConfig(const std::string& name) {
-    const std::string path = assets::resolve(name);
-    std::vector<uint8_t> bytes;
-    if (path.empty() || !readFileBytes(path, bytes)) return nullptr;
-    std::string text(bytes.begin(), bytes.end());
     static std::map<std::string, std::shared_ptr<const EmitterConfig>> cache;
-    auto it = cache.find(text);
-    if (it != cache.end()) return it->second;
-    auto c = std::make_shared<EmitterConfig>();
-    if (!parseConfig(text, *c)) return nullptr;
-    cache[std::move(text)] = c;
-    return c;
+    std::shared_ptr<const EmitterConfig> config;
+    const std::string path = assets::resolve(name, [&](const std::string& p) -> std::string {
+        std::vector<uint8_t> bytes;
+        if (!readFileBytes(p, bytes)) return "cannot be read";
+        std::string text(bytes.begin(), bytes.end());
+        if (auto it = cache.find(text); it != cache.end()) {
+            config = it->second;
+            return {};
+        }
+        auto c = std::make_shared<EmitterConfig>();
+        if (std::string what = parseConfig(text, p, *c); !what.empty()) return what;
+        config = cache[std::move(text)] = c;
+        return {};
+    });
+    return path.empty() ? nullptr : config;
 }
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }

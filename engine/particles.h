@@ -36,8 +36,9 @@ struct EmitterConfig {
 
 class ParticleSystem : public Node {
 public:
-    // A missing or unreadable plist gives a system that emits nothing and logs
-    // "missing asset: NAME".
+    // Takes the first usable plist along the search path (each unusable one logs a line). With
+    // none, the system emits nothing and logs "missing asset: NAME". Numbers out of range are
+    // bounded (at most 10000 particles), each with a line naming the file.
     static ParticleSystem* create(const std::string& plistFile);
     const char* kind() const override { return "Particles"; }
     std::string dumpName() const override { return "\"" + file_ + "\""; }

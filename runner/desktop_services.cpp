@@ -42,15 +42,21 @@ bool spawn(const char* file, bool searchPath, std::vector<std::string> args, cha
     return true;
 }
 
-SDL_RWops* openAsset(const std::string& file) {
-    std::string path = engine::assets::resolve(file);
-    if (path.empty()) {
-        std::fprintf(stderr, "missing asset: %s\n", file.c_str());
-        return nullptr;
-    }
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) std::fprintf(stderr, "audio: cannot open %s: %s\n", path.c_str(), SDL_GetError());
-    return rw;
+// The first copy of a sound along the search path that passes the sniff and that `load` (an
+// SDL_mixer loader, by content) decodes; each other copy is reported, and with none the sound
+// is a missing asset. Null when there is none.
+template <class T>
+T* loadSound(const std::string& file, T* (*load)(SDL_RWops*, int)) {
+    T* loaded = nullptr;
+    const std::string path = engine::assets::resolve(file, [&](const std::string& p) -> std::string {
+        if (std::string problem = engine::assets::checkSound(p); !problem.empty()) return problem;
+        SDL_RWops* rw = SDL_RWFromFile(p.c_str(), "rb");
+        if (!rw) return std::string("cannot be opened: ") + SDL_GetError();
+        loaded = load(rw, 1);
+        return loaded ? std::string() : std::string("cannot be decoded: ") + Mix_GetError();
+    });
+    if (path.empty()) std::fprintf(stderr, "missing asset: %s\n", file.c_str());
+    return loaded;
 }
 }  // namespace
 
@@ -93,13 +99,8 @@ void SdlAudio::freeMusic() {
 void SdlAudio::playBackgroundMusic(const std::string& file, bool loop) {
     if (!open_) return;
     freeMusic();
-    SDL_RWops* rw = openAsset(file);
-    if (!rw) return;
-    music_ = Mix_LoadMUS_RW(rw, 1);  // the type is detected from the data
-    if (!music_) {
-        std::fprintf(stderr, "audio: cannot decode %s: %s\n", file.c_str(), Mix_GetError());
-        return;
-    }
+    music_ = loadSound(file, Mix_LoadMUS_RW);
+    if (!music_) return;
     if (Mix_PlayMusic(music_, loop ? -1 : 0) != 0)
         std::fprintf(stderr, "audio: cannot play %s: %s\n", file.c_str(), Mix_GetError());
 }
@@ -127,10 +128,8 @@ unsigned SdlAudio::playEffect(const std::string& file) {
     if (!open_) return 0;
     auto it = effects_.find(file);
     if (it == effects_.end()) {
-        SDL_RWops* rw = openAsset(file);
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (rw && !chunk) std::fprintf(stderr, "audio: cannot decode %s: %s\n", file.c_str(), Mix_GetError());
-        it = effects_.emplace(file, chunk).first;  // a failure is remembered, not retried every call
+        // A failure is remembered, not retried every call.
+        it = effects_.emplace(file, loadSound(file, Mix_LoadWAV_RW)).first;
     }
     if (!it->second) return 0;
     int channel = Mix_PlayChannel(-1, it->second, 0);

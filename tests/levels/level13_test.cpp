@@ -2,7 +2,10 @@
 // frame at each of its moments, plus touches that change nothing and a back key mid-story.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -249,7 +252,7 @@ TEST_F(Level13, ChildWatchesTheStoryToItsLastPicture) {
     // The last picture: the operating room with the balloon, the clock shrunk away.
     expectAt(balloon, 563, 431);
     EXPECT_EQ(bg()->imageName(), "lvl15_BG.png");
-    EXPECT_EQ(bg()->getContentSize(), Size(1024, 768));  // the screenshot canvas follows it
+    EXPECT_EQ(bg()->getContentSize(), Size(1024, 768));  // the placeholder's size
     EXPECT_EQ(clock->getScale(), 0);
     std::string last = d.dump().substr(d.dump().find('\n'));
     d.wait(5);
@@ -299,4 +302,60 @@ TEST_F(Level13, BackKeyMidStoryLeaves) {
     EXPECT_EQ(d.sceneClass(), "Level_screen");
     d.wait(10);  // past every call the story had pending
     EXPECT_EQ(d.sceneClass(), "Level_screen");
+}
+
+// Backgrounds of their own sizes ahead of the placeholders: a camera press in each stage of the
+// story writes a picture the size of the background shown at that moment.
+TEST(Level13Screenshot, FollowsTheSwappedBackground) {
+    char tmpl[] = "/tmp/larkspur-level13-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    struct Removed {
+        std::string dir;
+        ~Removed() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } removed{dir};
+    struct Shown {
+        double time;
+        const char* background;
+        int width, height;
+    };
+    const Shown stages[] = {{3.0, "lvl13_bg.png", 1024, 768},
+                            {12.0, "LauburPainview2_Bg.png", 900, 700},
+                            {16.0, "lvl15_BG.png", 800, 600}};
+    for (const Shown& s : stages) {
+        if (s.width == 1024) continue;  // the placeholder
+        Image img(s.width, s.height);
+        for (size_t i = 0; i < img.pixels.size(); i += 4) img.pixels[i + 1] = img.pixels[i + 3] = 255;
+        ASSERT_TRUE(writePng(dir + "/" + s.background, img));
+    }
+    DriverOptions o = placeholderOptions();
+    o.assetDirs.insert(o.assetDirs.begin(), dir);
+    GameDriver d(o);
+    d.start();
+    goToLevel(d, 13);
+    auto* level = d.layerAs<LauburPainView>();
+    ASSERT_NE(level, nullptr);
+    const uint64_t start = storyStart(d);
+    d.tap(52, 710);  // the gear opens the overlay
+    d.wait(0.9);
+    const std::string shot = d.writableDir() + "/Marigoldparadewear.png";
+    for (const Shown& s : stages) {
+        SCOPED_TRACE(s.background);
+        const uint64_t due = start + uint64_t(std::lround(s.time * 60));
+        ASSERT_LT(d.frame(), due);
+        d.frames(int(due - d.frame()));
+        size_t m = d.mark();
+        d.tap(242, 710);  // camera
+        ASSERT_TRUE(d.runUntil([&] { return d.has("file", shot, m); }, 60));
+        EXPECT_EQ(level->backgroundSprite()->imageName(), s.background);
+        EXPECT_EQ(level->backgroundSprite()->getContentSize(), Size(float(s.width), float(s.height)));
+        Image img;
+        ASSERT_TRUE(loadImageFile(shot, img));
+        EXPECT_EQ(img.width, s.width);
+        EXPECT_EQ(img.height, s.height);
+    }
+    for (const std::string& l : d.lines("log")) EXPECT_EQ(l.find("asset"), std::string::npos) << l;
 }

@@ -1,6 +1,10 @@
 // Screenshot and share from a level's overlay: the file, the host calls and their frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
 #include "app/globals.h"
 #include "engine/image.h"
 #include "engine/input.h"
@@ -57,6 +61,42 @@ TEST_F(ScreenshotFixture, CameraWritesThePictureSavesItAndShowsTheMessage) {
     d.wait(0.5);
     EXPECT_NE(find("file", shotPath(), m2), nullptr);
     EXPECT_NE(find("msgbox", "\"Image Saved\"", m2), nullptr);
+}
+
+// The saved picture is the level as the window showed it in the frame the file was written.
+TEST_F(ScreenshotFixture, ThePictureHoldsThePixelsOfItsFrame) {
+    d.tap(500, 300);  // the overlay's sparkle, which the picture takes in too
+    d.wait(0.1);
+    size_t m = d.mark();
+    d.tap(kCamera.x, kCamera.y);
+    ASSERT_TRUE(d.runUntil([&] { return find("file", shotPath(), m) != nullptr; }, 60));
+    const Image frame = d.renderFrame();
+    Image shot;
+    ASSERT_TRUE(loadImageFile(shotPath(), shot));
+    ASSERT_EQ(shot.width, frame.width);
+    ASSERT_EQ(shot.height, frame.height);
+    // The canvas starts transparent and the window black, so the picture over black is the
+    // frame; its straight-alpha PNG rounds each premultiplied channel by one at the most.
+    size_t off = 0, translucent = 0;
+    int worst = 0;
+    for (size_t i = 0; i < shot.pixels.size(); i += 4) {
+        translucent += shot.pixels[i + 3] < 255;
+        for (size_t k = 0; k < 3; ++k) {
+            const int diff = std::abs(int(shot.pixels[i + k]) - int(frame.pixels[i + k]));
+            worst = std::max(worst, diff);
+            off += diff > 1;
+        }
+    }
+    EXPECT_EQ(off, 0u) << "worst channel difference " << worst;
+    EXPECT_GT(translucent, 0u);  // the placeholder backgrounds are translucent: a PNG with alpha
+
+    // Not a uniform picture: the background, the overlay's buttons and the dresses differ.
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < shot.pixels.size(); i += 4 * 97) {
+        const uint8_t* p = &shot.pixels[i];
+        colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+    EXPECT_GT(colours.size(), 20u);
 }
 
 TEST_F(ScreenshotFixture, ShareSavesThenOpensTheSheetAndBlocksInputForTwoSeconds) {
