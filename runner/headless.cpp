@@ -68,11 +68,13 @@ bool runLine(GameDriver& d, const std::string& line, int lineNo) {
         if (!parseNumber(args[0], s)) return fail(lineNo, c->form);
         if (s < 0) return fail(lineNo, "wait " + args[0] + ": a wait cannot be negative");
         d.wait(s);
-    } else if (name == "frames" || name == "key") {
+    } else if (name == "frames") {
         if (!parseNumber(args[0], n)) return fail(lineNo, c->form);
-        if (name == "key") d.key(n);
-        else if (n < 0) return fail(lineNo, "frames " + args[0] + ": a count cannot be negative");
-        else d.frames(n);
+        if (n < 0) return fail(lineNo, "frames " + args[0] + ": a count cannot be negative");
+        d.frames(n);
+    } else if (name == "key") {
+        if (!parseNumber(args[0], n)) return fail(lineNo, c->form);
+        d.key(n);
     } else if (name == "shot") {
         std::string path = d.writableDir() + "/" + args[0];
         std::string err;

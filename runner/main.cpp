@@ -46,12 +46,12 @@ int main(int argc, char** argv) {
             o.headless = true;
             continue;
         }
-        std::string* value = a == "--script" ? &o.script
-                             : a == "--out"  ? &o.outDir
-                             : a == "--assets" ? &o.assetsDir
-                                               : nullptr;
         std::string seed;
-        if (a == "--seed") value = &seed;
+        std::string* value = a == "--script"   ? &o.script
+                             : a == "--out"    ? &o.outDir
+                             : a == "--assets" ? &o.assetsDir
+                             : a == "--seed"   ? &seed
+                                               : nullptr;
         if (!value) return optionError("unknown option '" + a + "' (--help lists the options)");
         if (i + 1 >= argc) return optionError(a + " needs a value");
         *value = argv[++i];

@@ -201,6 +201,11 @@ uint32_t be32(const std::string& b, size_t at) {
     return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
 }
 
+uint32_t le32(const std::string& b, size_t at) {
+    auto u = [&](size_t i) { return uint32_t(uint8_t(b[at + i])); };
+    return u(3) << 24 | u(2) << 16 | u(1) << 8 | u(0);
+}
+
 // The screen as Xvfb keeps it under -fbdir: an XWD file (a big-endian header of 32-bit fields,
 // the window name, the colour map, then the pixels in the header's byte order). Empty when the
 // file is not a 32-bit true-colour picture.
@@ -228,7 +233,8 @@ engine::Image readScreen(const fs::path& file) {
 
 // Pixels of `frame` that differ from the screen's at (x0, y0), colour only (the frame is opaque).
 size_t differingPixels(const engine::Image& screen, int x0, int y0, const engine::Image& frame) {
-    if (screen.width < x0 + frame.width || screen.height < y0 + frame.height) return size_t(frame.width) * frame.height;
+    if (x0 < 0 || y0 < 0 || screen.width < x0 + frame.width || screen.height < y0 + frame.height)
+        return size_t(frame.width) * size_t(frame.height);
     size_t n = 0;
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x)
@@ -258,7 +264,6 @@ bool sendCloseRequest(const std::string& display, uint32_t window) {
         req.clear();
         return ok ? reply : std::string();
     };
-    auto le32 = [](const std::string& r, size_t at) { return uint32_t(uint8_t(r[at])) | uint32_t(uint8_t(r[at + 1])) << 8 | uint32_t(uint8_t(r[at + 2])) << 16 | uint32_t(uint8_t(r[at + 3])) << 24; };
     auto intern = [&](const std::string& name) -> uint32_t {
         req = {16, 0};  // InternAtom, also when it does not exist yet
         put16(uint32_t(2 + (name.size() + 3) / 4));
@@ -273,8 +278,9 @@ bool sendCloseRequest(const std::string& display, uint32_t window) {
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
         req = {'l', 0};  // little-endian, protocol 11.0, no authorisation
         put16(11), put16(0), put16(0), put16(0), put16(0);
-        std::string head = exchange(8);
-        if (head.size() == 8 && head[0] == 1 && !exchange(size_t(uint8_t(head[6]) | uint8_t(head[7]) << 8) * 4).empty()) {
+        std::string head = exchange(8);  // then the server's description, of head[6..7] words
+        bool accepted = head.size() == 8 && head[0] == 1;
+        if (accepted && !exchange((size_t(uint8_t(head[6])) | size_t(uint8_t(head[7])) << 8) * 4).empty()) {
             uint32_t protocols = intern("WM_PROTOCOLS"), del = intern("WM_DELETE_WINDOW");
             req = {25, 0};  // SendEvent to the window itself, no event mask
             put16(11), put32(window), put32(0);
@@ -327,7 +333,8 @@ protected:
         xvfbPath_ = findInPath("Xvfb");
         xdotool_ = findInPath("xdotool");
         if (xvfbPath_.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window is not tested";
-        if (xdotool_.empty()) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool); the window is not tested";
+        if (xdotool_.empty())
+            GTEST_SKIP() << "xdotool is not installed (Debian package xdotool); the window is not tested";
         display_ = startXvfb(xvfbPath_);
         ASSERT_FALSE(display_.empty()) << "Xvfb did not start: " << readFile(dir_ / "xvfb.err");
         std::map<std::string, std::optional<std::string>> changes = {{"DISPLAY", display_},
