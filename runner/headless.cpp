@@ -1,6 +1,7 @@
 // The headless runner: executes a script of touches, keys and waits, printing every event.
 #include <stdlib.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +68,8 @@ bool runLine(GameDriver& d, const std::string& line, int lineNo) {
         double s;
         if (!parseNumber(args[0], s)) return fail(lineNo, c->form);
         if (s < 0) return fail(lineNo, "wait " + args[0] + ": a wait cannot be negative");
+        if (s * 60 > INT_MAX)
+            return fail(lineNo, "wait " + args[0] + ": at most " + std::to_string(INT_MAX / 60) + " seconds");
         d.wait(s);
     } else if (name == "frames") {
         if (!parseNumber(args[0], n)) return fail(lineNo, c->form);

@@ -126,6 +126,7 @@ TEST_F(RunnerScript, ScriptErrorsNameTheirLine) {
         {"wait -0.5", "wait -0.5: a wait cannot be negative"},
         {"wait 0.5 s", "unexpected 's' after wait SECONDS"},
         {"wait nan", "wait SECONDS"},
+        {"wait 1e9", "wait 1e9: at most 35791394 seconds"},
         {"frames 2.5", "frames N"},
         {"frames -2", "frames -2: a count cannot be negative"},
         {"drag 500 400 600 400 5", ""},
