@@ -88,6 +88,13 @@ public:
         while (SDL_PollEvent(&e)) handle(e);
     }
 
+    // After each frame: the pause a cancelled drag held back.
+    void frameDone() {
+        if (!pauseAfterFrame_) return;
+        pauseAfterFrame_ = false;
+        lifeCycle(true);
+    }
+
 private:
     void handle(const SDL_Event& e) {
         Stage& stage = Stage::get();
@@ -148,17 +155,29 @@ private:
         }
     }
 
-    // Each change is reported once, however many window events announce it.
+    // Each change is reported once, however many window events announce it. A drag in progress is
+    // cancelled first: the cancel goes out with the next frame and the pause follows that frame, as
+    // a stopped loop drops queued input.
     void setBackground(bool bg) {
         if (bg == background_) return;
         background_ = bg;
-        Application* app = Application::current();
+        if (pauseAfterFrame_) {
+            pauseAfterFrame_ = false;  // back before the pause was made: neither call
+            return;
+        }
         if (bg && touching_) {
             touching_ = false;
             Stage::get().queueTouches(TouchPhase::Cancelled, {{0, last_}});
+            pauseAfterFrame_ = true;
+            return;
         }
+        lifeCycle(bg);
+    }
+
+    static void lifeCycle(bool background) {
+        Application* app = Application::current();
         if (!app) return;
-        if (bg) app->onEnterBackground();
+        if (background) app->onEnterBackground();
         else app->onEnterForeground();
     }
 
@@ -174,6 +193,7 @@ private:
     uint8_t button_ = 0;
     Vec2 last_;
     bool background_ = false;
+    bool pauseAfterFrame_ = false;
 };
 
 }  // namespace
@@ -229,6 +249,7 @@ int runDesktop(const RunnerOptions& o) {
                 events.pump();
                 if (stage.endRequested()) break;
                 stage.frame();
+                events.frameDone();
                 win.present(stage.framebuffer());
                 desktop::reapChildren();
                 journal::clear();

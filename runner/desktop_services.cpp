@@ -224,7 +224,8 @@ bool runAsMessageBoxChild() {
     const char* title = std::getenv(kBoxTitle);
     const char* text = std::getenv(kBoxText);
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title ? title : "", text ? text : "", nullptr) != 0)
-        std::fprintf(stderr, "msgbox: %s\n", SDL_GetError());
+        std::fprintf(stderr, "msgbox: no box could be shown (SDL's X11 box needs the core fonts of xfonts-base): %s\n",
+                     SDL_GetError());
     return true;
 }
 
