@@ -329,6 +329,30 @@ TEST(RenderKernels, AnImageAtTheAddressOfAFreedOneIsMeasuredAfresh) {
     EXPECT_EQ(pixel(target, 3, 3), (Px{255, 0, 0, 255}));
 }
 
+// ---- The generated pictures the renderer draws fastest when opaque ----
+
+TEST(RenderPlaceholders, BackgroundsAreOpaqueAndCutOutsOpaqueInsideAClearMargin) {
+    auto alphas = [](const std::string& name) {
+        Image img;
+        EXPECT_TRUE(loadImageFile(std::string(LARKSPUR_ASSET_DIR) + "/" + name, img)) << name;
+        return img;
+    };
+    const Image bg = alphas("lvl1_bg.png");
+    ASSERT_EQ(bg.width, 1024);
+    int translucent = 0;
+    for (size_t i = 3; i < bg.pixels.size(); i += 4) translucent += bg.pixels[i] != 255;
+    EXPECT_EQ(translucent, 0);
+    for (const char* name : {"BRUSH_THUMB.png", "level_back-ground.png", "top1.png"}) {
+        SCOPED_TRACE(name);
+        const Image img = alphas(name);
+        ASSERT_FALSE(img.empty());
+        const int w = img.width, h = img.height;
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, h - 1}, {w / 2, 0}, {0, h / 2}}) EXPECT_EQ(img.at(x, y)[3], 0);
+        for (auto [x, y] : {std::pair{w / 2, h / 2}, {w / 8, h / 8}, {w - 1 - w / 8, h - 1 - h / 8}})
+            EXPECT_EQ(img.at(x, y)[3], 255) << x << "," << y;
+    }
+}
+
 // ---- Canvases ----
 
 class RenderCanvasTest : public ::testing::Test {
