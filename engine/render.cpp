@@ -743,8 +743,17 @@ void rasterize(Image& target, const Texture& tex, const Affine& texToTarget, con
     mp.dsdy = std::llround(inv.c * kOne), mp.dtdy = std::llround(inv.d * kOne);
     mp.s0 = std::llround((inv.a * 0.5 + inv.c * 0.5 + inv.tx) * kOne);
     mp.t0 = std::llround((inv.b * 0.5 + inv.d * 0.5 + inv.ty) * kOne);
+    const bool clearTexture = fp && !fp->any;
     if (!skipsClear(K)) fp = nullptr;
     RowWalker rows(mp, tex, fp, xLo, xHi, yStart, yEnd);
+    if (K == BlendKind::Erase && clearTexture) {
+        // A transparent eraser writes transparent pixels wherever it lies.
+        for (int y = yStart; y < yEnd; ++y) {
+            const RowSpan r = rows.next();
+            if (r.xa < r.xb) std::memset(target.at(int(r.xa), y), 0, size_t(r.xb - r.xa) * 4);
+        }
+        return;
+    }
 
 #ifdef LARKSPUR_X86
     if (gVectorEnabled && K != BlendKind::General && cpuHasAvx2() && tex.w >= 2 && tex.h >= 2) {
@@ -789,7 +798,7 @@ void draw(RenderContext& ctx, const Image& img, const Affine& world, bool flipX,
         if ((m.m[3] == 0 && m.m[0] == 0 && m.m[1] == 0 && m.m[2] == 0) || (fp && !fp->any)) return;
         rasterize<BlendKind::Add>(*ctx.target, tex, texToTarget, m, blend, fp);
     } else if (blend == BlendFunc{gl::SRC_ALPHA, gl::ZERO}) {
-        rasterize<BlendKind::Erase>(*ctx.target, tex, texToTarget, m, blend, nullptr);
+        rasterize<BlendKind::Erase>(*ctx.target, tex, texToTarget, m, blend, fp);
     } else {
         rasterize<BlendKind::General>(*ctx.target, tex, texToTarget, m, blend, nullptr);
     }

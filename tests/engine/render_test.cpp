@@ -310,6 +310,31 @@ TEST(RenderKernels, SkippingTheTransparentPartsOfSharedImagesChangesNoBits) {
                     }
 }
 
+TEST(RenderKernels, TransparentEraserClearsWhatItCovers) {
+    // A shared eraser that is transparent throughout writes zeros without sampling; it must
+    // cover exactly the pixels the sampling kernels write.
+    auto clear = std::make_shared<Image>(40, 40);
+    Image base(160, 120);
+    for (int y = 0; y < base.height; ++y)
+        for (int x = 0; x < base.width; ++x) setPixel(base, x, y, {x, y, 255 - x, 255});
+    const Affine worlds[] = {
+        Affine::translate(80, 60) * Affine::rotateClockwise(37) * Affine::translate(-20, -20),
+        Affine::translate(10.5, 70.25) * Affine::scale(1.6, 0.7),
+        Affine::translate(140, -10),  // texel-aligned, partly off the target
+    };
+    for (const Affine& world : worlds)
+        for (bool vector : {false, true}) {
+            Image plain = base, shared = base;
+            RenderContext cp = contextFor(plain), cs = contextFor(shared);
+            setVectorKernelsEnabled(vector);
+            drawImage(cp, *clear, world, false, Color3{}, 200, {gl::SRC_ALPHA, gl::ZERO});
+            drawImage(cs, std::shared_ptr<const Image>(clear), world, false, Color3{}, 200, {gl::SRC_ALPHA, gl::ZERO});
+            setVectorKernelsEnabled(true);
+            EXPECT_NE(plain.pixels, base.pixels);
+            EXPECT_EQ(shared.pixels, plain.pixels) << (vector ? "vector" : "scalar");
+        }
+}
+
 TEST(RenderKernels, AnImageAtTheAddressOfAFreedOneIsMeasuredAfresh) {
     // Both images live in the same storage, the second made after the first died.
     alignas(Image) static unsigned char storage[sizeof(Image)];
