@@ -277,9 +277,9 @@ BENCHMARK(BM_DisplayListOursVsSdl)->Unit(benchmark::kMillisecond);
 
 // ---- Whole plays of the levels ----
 
-// Each level's play as its test plays it, from the title screen: the commands of a headless
-// script (tap, drag, down, move, up, key, frames), `random N...` for the platform's next numbers
-// and `repeat N (...)`.
+// Each level's whole play, the gestures and waits of its level test in order, from the title
+// screen: the commands of a headless script (tap, drag, down, move, up, key, frames), with
+// `random N...` for the platform's next numbers and `repeat N (...)`.
 struct Play {
     int level;
     const char* script;
@@ -294,7 +294,7 @@ const Play kPlays[] = {
      "tap 748 310; frames 36; tap 765 504; frames 144; down 925 407; move 800 300; move 660 440; "
      "move 500 200; frames 24; up 500 200; frames 242; tap 932 545; drag 735 213 406 507 1; frames 102; "
      "down 735 213; move 540 487; frames 102; up 540 487; down 318 254; "
-     "repeat 34 (move 400 300 ; move 420 300); move 400 300; move 410 300; up 410 300; frames 246; "
+     "repeat 34 (move 400 300; move 420 300); move 400 300; move 410 300; up 410 300; frames 246; "
      "down 799 598; move 700 500; move 630 440; up 630 440; drag 918 290 683 110 1; tap 473 551; "
      "down 473 551; move 515.333313 467.333313; move 557.666687 383.666656; move 600 300; up 600 300; "
      "down 925 407; move 816.666687 371.333344; move 708.333313 335.666656; move 600 300; up 600 300; "
@@ -322,13 +322,13 @@ const Play kPlays[] = {
      "tap 748 310; frames 36; tap 972 366; frames 66; tap 265 504; frames 36; down 174 212; move 500 300; "
      "move 685 325; up 685 325; frames 90; drag 700 515 685 325; frames 144; down 59 193; move 243 627; "
      "move 224 567; move 273 564; up 273 564; frames 30; down 82 528; move 247 578; "
-     "repeat 7 (move 247 578 ; move 257 578); move 247 578; up 257 578; drag 91 277 360 378 1; frames 143; "
-     "down 82 528; repeat 16 (move 364 372 ; move 374 372); up 364 372; down 82 528; "
-     "repeat 55 (move 256 570 ; move 266 570); up 256 570; down 923 513; move 855.200012 527.099976; "
+     "repeat 7 (move 247 578; move 257 578); move 247 578; up 257 578; drag 91 277 360 378 1; frames 143; "
+     "down 82 528; repeat 16 (move 364 372; move 374 372); up 364 372; down 82 528; "
+     "repeat 55 (move 256 570; move 266 570); up 256 570; down 923 513; move 855.200012 527.099976; "
      "move 787.400024 541.200012; move 719.599976 555.299988; move 651.799988 569.400024; move 584 583.5; "
      "move 516.199951 597.599976; move 448.399994 611.700012; move 380.599976 625.799988; "
      "move 312.799988 639.900024; move 245 654; up 245 654; frames 336; down 82 528; "
-     "repeat 16 (move 263 595 ; move 273 595); up 263 595; down 809 482; move 752.599976 499.200012; "
+     "repeat 16 (move 263 595; move 273 595); up 263 595; down 809 482; move 752.599976 499.200012; "
      "move 696.200012 516.400024; move 639.799988 533.599976; move 583.400024 550.799988; move 527 568; "
      "move 470.599976 585.200012; move 414.200012 602.400024; move 357.799988 619.599976; "
      "move 301.400024 636.799988; move 245 654; up 245 654; frames 228; tap 450 100; frames 264; tap 506 130; "
@@ -357,8 +357,8 @@ const Play kPlays[] = {
      "frames 241; down 912 381; move 829.5 379.200012; move 747 377.399994; move 664.5 375.600006; "
      "move 582 373.799988; move 499.5 372; move 416.999969 370.200012; move 334.5 368.399994; "
      "move 252 366.600006; move 169.5 364.799988; move 87 363; up 87 363; frames 361; drag 926 216 298 349; "
-     "frames 1; down 369 402; repeat 74 (move 271 344 ; move 291 344); move 271 344; up 291 344; "
-     "down 652 476; repeat 219 (move 267 369 ; move 269 369); move 267 369; up 268 369; frames 72; "
+     "frames 1; down 369 402; repeat 74 (move 271 344; move 291 344); move 271 344; up 291 344; "
+     "down 652 476; repeat 219 (move 267 369; move 269 369); move 267 369; up 268 369; frames 72; "
      "down 254 71; move 280.399994 96.5999985; move 306.799988 122.199997; move 333.200012 147.800003; "
      "move 359.600006 173.399994; move 386 199; move 412.400024 224.600006; move 438.799988 250.199997; "
      "move 465.200012 275.799988; move 491.599976 301.399994; move 518 327; up 518 327; frames 241; "
@@ -449,9 +449,9 @@ const Play kPlays[] = {
      "down 403 240; move 468.666687 293.333344; move 534.333374 346.666687; move 600 400; up 600 400; "
      "tap 165 221; frames 60"},
     {13,
-     "tap 748 310; frames 36; repeat 3 (tap 972 366 ; frames 66); tap 291 418; frames 1685"},
+     "tap 748 310; frames 36; repeat 3 (tap 972 366; frames 66); tap 291 418; frames 1685"},
     {14,
-     "tap 748 310; frames 36; repeat 3 (tap 972 366 ; frames 66); tap 740 418; frames 127; down 643 693; "
+     "tap 748 310; frames 36; repeat 3 (tap 972 366; frames 66); tap 740 418; frames 127; down 643 693; "
      "frames 1; move 500 400; up 371 309; frames 276; down 281 91; frames 1; move 317 358; up 317 358; "
      "frames 132; down 132 108; frames 1; move 200 250; frames 1; move 226 323; up 226 323; frames 60; "
      "down 300 308; frames 1; move 859 517; up 859 517; frames 192; down 98 72; frames 1; move 229 370; "
