@@ -77,6 +77,31 @@ struct Footprint {
     std::vector<std::pair<int, int>> opaque;
 };
 
+bool cpuHasAvx2();
+
+#ifdef LARKSPUR_X86
+// runEnd eight texels at a time; returns where it stopped.
+__attribute__((target("avx2"))) int runEndAvx2(const uint8_t* row, int x, int end, bool opaque) {
+    const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+    for (; x + 8 <= end; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + size_t(x) * 4));
+        int same = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(p, alpha), alpha)));
+        if (!opaque) same = ~same & 0xFF;
+        if (same != 0xFF) return x + __builtin_ctz(unsigned(~same));
+    }
+    return x;
+}
+#endif
+
+// The first x in [x, end) whose texel's opacity (alpha 255) differs from `opaque`, or end.
+int runEnd(const uint8_t* row, int x, int end, bool opaque) {
+#ifdef LARKSPUR_X86
+    if (cpuHasAvx2()) x = runEndAvx2(row, x, end, opaque);
+#endif
+    while (x < end && (row[x * 4 + 3] == 255) == opaque) ++x;
+    return x;
+}
+
 Footprint footprintOf(const Image& img) {
     Footprint f;
     const int w = img.width, h = img.height, m = std::max(w, h);
@@ -96,14 +121,10 @@ Footprint footprintOf(const Image& img) {
         if (first == w) continue;
         while (row[last * 4 + 3] == 0) --last;
         auto& run = f.opaque[size_t(y)];
-        for (int x = first; x <= last;) {
-            if (row[x * 4 + 3] != 255) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x <= last && row[x * 4 + 3] == 255) ++x;
-            if (x - start > run.second - run.first) run = {start, x};
+        for (int x = runEnd(row, first, last + 1, false); x <= last;) {
+            const int end = runEnd(row, x, last + 1, true);
+            if (end - x > run.second - run.first) run = {x, end};
+            x = runEnd(row, end, last + 1, false);
         }
         if (!f.any) f.any = true, f.y0 = y, f.x0 = first, f.x1 = last;
         f.y1 = y;
