@@ -233,24 +233,26 @@ public:
         for (const Form& f : inner)
             if (f.dx == 0) clipRange(f.base, f.dy, f.lo, f.hi, innerA_, innerB_);
         y_ = yStart;
-        for (int i = 0; i < kBounds; ++i) {
-            const bool lower = i < kDrawBounds || (i >= 2 * kDrawBounds && i < 2 * kDrawBounds + 2);
+        nDraw_ = nDraw, nBounds_ = 2 * nDraw + 4;
+        for (int i = 0; i < nBounds_; ++i) {
+            const bool lower = i < nDraw || (i >= 2 * nDraw && i < 2 * nDraw + 2);
             q_[i] = lower ? INT64_MIN / 4 : INT64_MAX / 4, r_[i] = 0, a_[i] = 0, b_[i] = 0, e_[i] = 1;
         }
-        for (int i = 0; i < nDraw; ++i) setForm(i, kDrawBounds + i, draw[i]);
-        for (int i = 0; i < 2; ++i) setForm(2 * kDrawBounds + i, 2 * kDrawBounds + 2 + i, inner[i]);
+        for (int i = 0; i < nDraw; ++i) setForm(i, nDraw + i, draw[i]);
+        for (int i = 0; i < 2; ++i) setForm(2 * nDraw + i, 2 * nDraw + 2 + i, inner[i]);
     }
 
     // The current row's spans; then moves to the next row.
     RowSpan next() {
         RowSpan r{xLo_, xHi_, 0, 0};
-        for (int i = 0; i < kDrawBounds; ++i) r.xa = std::max(r.xa, q_[i]);
-        for (int i = kDrawBounds; i < 2 * kDrawBounds; ++i) r.xb = std::min(r.xb, q_[i]);
-        r.ia = std::max({r.xa, q_[2 * kDrawBounds], q_[2 * kDrawBounds + 1]});
-        r.ib = std::min({r.xb, q_[2 * kDrawBounds + 2], q_[2 * kDrawBounds + 3]});
+        for (int i = 0; i < nDraw_; ++i) r.xa = std::max(r.xa, q_[i]);
+        for (int i = nDraw_; i < 2 * nDraw_; ++i) r.xb = std::min(r.xb, q_[i]);
+        const int64_t* inner = q_ + 2 * nDraw_;
+        r.ia = std::max({r.xa, inner[0], inner[1]});
+        r.ib = std::min({r.xb, inner[2], inner[3]});
         if (r.ia >= r.ib || y_ < innerA_ || y_ >= innerB_) r.ia = r.ib = r.xb;
         ++y_;
-        for (int i = 0; i < kBounds; ++i) {
+        for (int i = 0; i < nBounds_; ++i) {
             q_[i] += a_[i];
             r_[i] -= b_[i];
             const int64_t borrow = r_[i] >> 63;  // -1 when r went negative
@@ -261,8 +263,9 @@ public:
     }
 
 private:
-    // Lower then upper bounds of the drawn span, then of the unclamped one.
-    static constexpr int kDrawBounds = 2 + kForms, kBounds = 2 * kDrawBounds + 4;
+    // Lower then upper bounds of the drawn span (nDraw_ of each), then of the unclamped one (two
+    // of each).
+    static constexpr int kBounds = 2 * (2 + kForms) + 4;
 
     // lo <= base + x dx + y dy < hi
     struct Form {
@@ -290,6 +293,7 @@ private:
     }
 
     int64_t xLo_, xHi_, innerA_, innerB_, y_;
+    int nDraw_ = 0, nBounds_ = 0;
     int64_t q_[kBounds], r_[kBounds], a_[kBounds], b_[kBounds], e_[kBounds];
 };
 
