@@ -27,12 +27,16 @@ void RenderCanvas::end() { drawing_ = false; }
 
 void RenderCanvas::drawNode(Node* n) {
     if (!n || image_.empty()) return;
+    blank_ = false;
     RenderContext ctx = contextFor(image_);
     const Node* parent = n->getParent();
     renderTree(n, ctx, parent ? parent->nodeToWorldTransform() : Affine::identity());
 }
 
-void RenderCanvas::clear(Color4 c) { clearImage(image_, c); }
+void RenderCanvas::clear(Color4 c) {
+    clearImage(image_, c);
+    blank_ = c.a == 0;
+}
 
 void RenderCanvas::saveToFile(const std::string& name,
                               std::function<void(RenderCanvas*, const std::string&)> done) {
@@ -55,6 +59,7 @@ void RenderCanvas::saveToFile(const std::string& name,
 }
 
 void RenderCanvas::draw(RenderContext& ctx, const Affine& world) {
+    if (blank_) return;
     drawImage(ctx, image_, world, false, getColor(), getOpacity(), kBlendNormal);
 }
 

@@ -39,6 +39,7 @@ public:
 private:
     Image image_;
     bool drawing_ = false;
+    bool blank_ = true;  // fully transparent since its creation or last clear: drawing it changes nothing
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/sprite.h"
@@ -28,7 +30,11 @@ inline uint32_t div255(uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
-enum class BlendKind { Normal, Add, General };
+// Normal is (one, one minus source alpha), Add (one, one), Erase (source alpha, zero).
+enum class BlendKind { Normal, Add, Erase, General };
+
+// Kinds under which a transparent source pixel changes nothing.
+constexpr bool skipsClear(BlendKind k) { return k == BlendKind::Normal || k == BlendKind::Add; }
 
 struct Texture {
     const uint8_t* px;
@@ -67,7 +73,34 @@ struct Footprint {
     bool any = false;  // some texel has alpha > 0
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     int64_t a[kForms] = {}, b[kForms] = {}, lo[kForms] = {}, hi[kForms] = {};
+    // Per texel row, its longest run [first, second) of opaque texels (alpha 255).
+    std::vector<std::pair<int, int>> opaque;
 };
+
+bool cpuHasAvx2();
+
+#ifdef LARKSPUR_X86
+// runEnd eight texels at a time; returns where it stopped.
+__attribute__((target("avx2"))) int runEndAvx2(const uint8_t* row, int x, int end, bool opaque) {
+    const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+    for (; x + 8 <= end; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + size_t(x) * 4));
+        int same = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(p, alpha), alpha)));
+        if (!opaque) same = ~same & 0xFF;
+        if (same != 0xFF) return x + __builtin_ctz(unsigned(~same));
+    }
+    return x;
+}
+#endif
+
+// The first x in [x, end) whose texel's opacity (alpha 255) differs from `opaque`, or end.
+int runEnd(const uint8_t* row, int x, int end, bool opaque) {
+#ifdef LARKSPUR_X86
+    if (cpuHasAvx2()) x = runEndAvx2(row, x, end, opaque);
+#endif
+    while (x < end && (row[x * 4 + 3] == 255) == opaque) ++x;
+    return x;
+}
 
 Footprint footprintOf(const Image& img) {
     Footprint f;
@@ -80,12 +113,19 @@ Footprint footprintOf(const Image& img) {
         f.b[k] = std::llround(64.0 * dirs[k][1] * w / m);
         f.lo[k] = INT64_MAX, f.hi[k] = INT64_MIN;
     }
+    f.opaque.assign(size_t(h), {0, 0});
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = img.at(0, y);
         int first = 0, last = w - 1;
         while (first < w && row[first * 4 + 3] == 0) ++first;
         if (first == w) continue;
         while (row[last * 4 + 3] == 0) --last;
+        auto& run = f.opaque[size_t(y)];
+        for (int x = runEnd(row, first, last + 1, false); x <= last;) {
+            const int end = runEnd(row, x, last + 1, true);
+            if (end - x > run.second - run.first) run = {x, end};
+            x = runEnd(row, end, last + 1, false);
+        }
         if (!f.any) f.any = true, f.y0 = y, f.x0 = first, f.x1 = last;
         f.y1 = y;
         f.x0 = std::min(f.x0, first), f.x1 = std::max(f.x1, last);
@@ -193,24 +233,26 @@ public:
         for (const Form& f : inner)
             if (f.dx == 0) clipRange(f.base, f.dy, f.lo, f.hi, innerA_, innerB_);
         y_ = yStart;
-        for (int i = 0; i < kBounds; ++i) {
-            const bool lower = i < kDrawBounds || (i >= 2 * kDrawBounds && i < 2 * kDrawBounds + 2);
+        nDraw_ = nDraw, nBounds_ = 2 * nDraw + 4;
+        for (int i = 0; i < nBounds_; ++i) {
+            const bool lower = i < nDraw || (i >= 2 * nDraw && i < 2 * nDraw + 2);
             q_[i] = lower ? INT64_MIN / 4 : INT64_MAX / 4, r_[i] = 0, a_[i] = 0, b_[i] = 0, e_[i] = 1;
         }
-        for (int i = 0; i < nDraw; ++i) setForm(i, kDrawBounds + i, draw[i]);
-        for (int i = 0; i < 2; ++i) setForm(2 * kDrawBounds + i, 2 * kDrawBounds + 2 + i, inner[i]);
+        for (int i = 0; i < nDraw; ++i) setForm(i, nDraw + i, draw[i]);
+        for (int i = 0; i < 2; ++i) setForm(2 * nDraw + i, 2 * nDraw + 2 + i, inner[i]);
     }
 
     // The current row's spans; then moves to the next row.
     RowSpan next() {
         RowSpan r{xLo_, xHi_, 0, 0};
-        for (int i = 0; i < kDrawBounds; ++i) r.xa = std::max(r.xa, q_[i]);
-        for (int i = kDrawBounds; i < 2 * kDrawBounds; ++i) r.xb = std::min(r.xb, q_[i]);
-        r.ia = std::max({r.xa, q_[2 * kDrawBounds], q_[2 * kDrawBounds + 1]});
-        r.ib = std::min({r.xb, q_[2 * kDrawBounds + 2], q_[2 * kDrawBounds + 3]});
+        for (int i = 0; i < nDraw_; ++i) r.xa = std::max(r.xa, q_[i]);
+        for (int i = nDraw_; i < 2 * nDraw_; ++i) r.xb = std::min(r.xb, q_[i]);
+        const int64_t* inner = q_ + 2 * nDraw_;
+        r.ia = std::max({r.xa, inner[0], inner[1]});
+        r.ib = std::min({r.xb, inner[2], inner[3]});
         if (r.ia >= r.ib || y_ < innerA_ || y_ >= innerB_) r.ia = r.ib = r.xb;
         ++y_;
-        for (int i = 0; i < kBounds; ++i) {
+        for (int i = 0; i < nBounds_; ++i) {
             q_[i] += a_[i];
             r_[i] -= b_[i];
             const int64_t borrow = r_[i] >> 63;  // -1 when r went negative
@@ -221,8 +263,9 @@ public:
     }
 
 private:
-    // Lower then upper bounds of the drawn span, then of the unclamped one.
-    static constexpr int kDrawBounds = 2 + kForms, kBounds = 2 * kDrawBounds + 4;
+    // Lower then upper bounds of the drawn span (nDraw_ of each), then of the unclamped one (two
+    // of each).
+    static constexpr int kBounds = 2 * (2 + kForms) + 4;
 
     // lo <= base + x dx + y dy < hi
     struct Form {
@@ -250,6 +293,7 @@ private:
     }
 
     int64_t xLo_, xHi_, innerA_, innerB_, y_;
+    int nDraw_ = 0, nBounds_ = 0;
     int64_t q_[kBounds], r_[kBounds], a_[kBounds], b_[kBounds], e_[kBounds];
 };
 
@@ -323,6 +367,8 @@ __attribute__((always_inline)) inline void blendPixel(uint8_t* dst, const Px& c,
         for (int k = 0; k < 4; ++k) out |= std::min<uint32_t>(255, s[k] + div255(ch(d, k) * ia)) << (8 * k);
     } else if constexpr (K == BlendKind::Add) {
         for (int k = 0; k < 4; ++k) out |= std::min<uint32_t>(255, s[k] + ch(d, k)) << (8 * k);
+    } else if constexpr (K == BlendKind::Erase) {
+        for (int k = 0; k < 4; ++k) out |= div255(s[k] * c.a) << (8 * k);
     } else {
         const uint32_t da = ch(d, 3);
         for (int k = 0; k < 4; ++k) {
@@ -338,7 +384,7 @@ __attribute__((always_inline)) inline void blendPixel(uint8_t* dst, const Px& c,
 template <BlendKind K, bool Clamp>
 void spanScalar(uint8_t* dst, int n, const Texture& tex, int32_t s, int32_t t, int32_t ds,
                 int32_t dt, const Modulation& m, BlendFunc bf) {
-    constexpr bool kSkip = K != BlendKind::General;  // transparent texels change nothing
+    constexpr bool kSkip = skipsClear(K);
     for (int i = 0; i < n; ++i, s += ds, t += dt, dst += 4) {
         Px c;
         if (!sample<Clamp, kSkip>(tex, s, t, c)) continue;
@@ -368,6 +414,24 @@ void rowsScalar(Image& target, const Texture& tex, const Mapping& mp, RowWalker&
 
 bool gVectorEnabled = true;
 
+// Opaque runs of a texture's rows, for a draw that may replace the target's pixels where its
+// samples are opaque: the normal blend, no modulation, texture rows along target rows.
+using OpaqueRuns = std::vector<std::pair<int, int>>;
+
+// Pixels [a, b) of target row y, within its unclamped span, whose samples read only texels of
+// the rows' opaque runs (rows y0 and y0 + 1 at the row's t; texels x0 and x0 + 1 at each s).
+std::pair<int64_t, int64_t> opaqueSpan(const OpaqueRuns* runs, const Mapping& mp, int y, const RowSpan& r) {
+    if (!runs || r.ia >= r.ib) return {r.xb, r.xb};
+    const int y0 = int((mp.t0 + y * mp.dtdy - kHalf) >> kFracBits);  // 0 <= y0 <= h - 2 in the span
+    const auto [a0, b0] = (*runs)[size_t(y0)];
+    const auto [a1, b1] = (*runs)[size_t(y0) + 1];
+    const int64_t lo = std::max(a0, a1), hi = std::min(b0, b1);
+    if (hi - lo < 2) return {r.xb, r.xb};
+    int64_t a = r.ia, b = r.ib;
+    clipRange(mp.s0 + y * mp.dsdy, mp.dsdx, lo * kOne + kHalf, (hi - 1) * kOne + kHalf, a, b);
+    return a < b ? std::pair{a, b} : std::pair{r.xb, r.xb};
+}
+
 #ifdef LARKSPUR_X86
 bool cpuHasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -380,7 +444,7 @@ struct Avx2Consts {
     __m256i order;   // bytes of a 2x2 block [p00 p01 p10 p11] to (p00, p01, p10, p11) per channel
     __m256i bcastA;  // each pixel's alpha word over its four words
     __m256i mod;     // modulation words
-    __m256i w64, w128, w257, hiBytes, stride;
+    __m256i w64, hiBytes, stride;
     __m256i maxX, maxY, lane;  // for clamped samples
 };
 
@@ -394,7 +458,7 @@ __attribute__((target("avx2"), noinline)) Avx2Consts avx2Consts(int w, int h, co
                                 15, 14, 15, 14, 15, 14, 15);
     c.mod = _mm256_set1_epi64x(int64_t(uint64_t(m.m[0]) | uint64_t(m.m[1]) << 16 | uint64_t(m.m[2]) << 32 |
                                        uint64_t(m.m[3]) << 48));
-    c.w64 = _mm256_set1_epi16(64), c.w128 = _mm256_set1_epi16(128), c.w257 = _mm256_set1_epi16(257);
+    c.w64 = _mm256_set1_epi16(64);
     c.hiBytes = _mm256_set1_epi16(int16_t(0xFF00));
     c.stride = _mm256_set1_epi32(1 | w << 16);
     c.maxX = _mm256_set1_epi32(w - 2), c.maxY = _mm256_set1_epi32(h - 2);
@@ -406,40 +470,70 @@ LARKSPUR_AVX2 __m256i tailMask(int count) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
+// round(c k / 255) for 16-bit words c, k with c k <= 65025, as (c k + 128) * 257 >> 16.
+LARKSPUR_AVX2 __m256i scaleWords(__m256i c, __m256i k) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, k), _mm256_set1_epi16(128)),
+                              _mm256_set1_epi16(257));
+}
+
+// The black cover over pixels [0, n) of p, eight at a time: each channel becomes
+// round(c (255 - alpha) / 255), then alpha is added to the alpha byte (it stays <= 255).
+// Returns the pixels done.
+__attribute__((target("avx2"))) size_t coverBlackAvx2(uint8_t* p, size_t n, int alpha) {
+    const __m256i ia = _mm256_set1_epi16(int16_t(255 - alpha)), zero = _mm256_setzero_si256();
+    const __m256i addA = _mm256_set1_epi32(int32_t(uint32_t(alpha) << 24));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* q = reinterpret_cast<__m256i*>(p + i * 4);
+        const __m256i d = _mm256_loadu_si256(q);
+        const __m256i out = _mm256_packus_epi16(scaleWords(_mm256_unpacklo_epi8(d, zero), ia),
+                                                scaleWords(_mm256_unpackhi_epi8(d, zero), ia));
+        _mm256_storeu_si256(q, _mm256_add_epi8(out, addA));
+    }
+    return i;
+}
+
+// Stores the eight pixels of `out` to dst[0..count).
+LARKSPUR_AVX2 void store8(uint8_t* dst, __m256i out, int count) {
+    if (count < 8)
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), tailMask(count), out);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+}
+
 // Eight source pixels as 16-bit channels in the layout of unpacking dst bytes: `lo` holds
 // pixels 0, 1 | 4, 5 and `hi` pixels 2, 3 | 6, 7. With `Mod` each channel comes as c << 8
-// and is modulated here: (c << 8) * m >> 16 = c * m >> 8. Then blends into dst[0..count).
+// and is modulated here: (c << 8) * m >> 16 = c * m >> 8. Then blends into dst[0..count), or
+// with `opaque` (every source alpha 255 under the normal blend) replaces it.
 template <BlendKind K, bool Mod>
-LARKSPUR_AVX2 void blend8(uint8_t* dst, __m256i lo, __m256i hi, const Avx2Consts& c, int count) {
+LARKSPUR_AVX2 void blend8(uint8_t* dst, __m256i lo, __m256i hi, const Avx2Consts& c, int count, bool opaque = false) {
     if constexpr (Mod) {
         lo = _mm256_mulhi_epu16(lo, c.mod);
         hi = _mm256_mulhi_epu16(hi, c.mod);
     }
+    if (opaque) return store8(dst, _mm256_packus_epi16(lo, hi), count);
     const __m256i aLo = _mm256_shuffle_epi8(lo, c.bcastA), aHi = _mm256_shuffle_epi8(hi, c.bcastA);
+    if constexpr (K == BlendKind::Erase) {
+        // Every channel times the source alpha; the target's pixel is not read.
+        return store8(dst, _mm256_packus_epi16(scaleWords(lo, aLo), scaleWords(hi, aHi)), count);
+    }
     const __m256i anyA = _mm256_or_si256(aLo, aHi);
     if (_mm256_testz_si256(anyA, anyA)) return;  // all transparent
-    const __m256i mask = count < 8 ? tailMask(count) : _mm256_set1_epi32(-1);
-    int* d32 = reinterpret_cast<int*>(dst);
-    const __m256i d = count < 8 ? _mm256_maskload_epi32(d32, mask)
+    const __m256i d = count < 8 ? _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), tailMask(count))
                                 : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
     __m256i out;
     if constexpr (K == BlendKind::Normal) {
-        // s + round(d (255 - sa) / 255) = s + d - round(d sa / 255), the division as
-        // (x + 128) * 257 >> 16.
+        // s + round(d (255 - sa) / 255) = s + d - round(d sa / 255).
         const __m256i zero = _mm256_setzero_si256();
         const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
-        const __m256i qLo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(dLo, aLo), c.w128), c.w257);
-        const __m256i qHi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(dHi, aHi), c.w128), c.w257);
+        const __m256i qLo = scaleWords(dLo, aLo), qHi = scaleWords(dHi, aHi);
         const __m256i oLo = _mm256_sub_epi16(_mm256_add_epi16(lo, dLo), qLo);
         const __m256i oHi = _mm256_sub_epi16(_mm256_add_epi16(hi, dHi), qHi);
         out = _mm256_packus_epi16(oLo, oHi);  // saturates at 255
     } else {
         out = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), d);
     }
-    if (count < 8)
-        _mm256_maskstore_epi32(d32, mask, out);
-    else
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+    store8(dst, out, count);
 }
 
 // The 2x2 blocks at texel offsets a (low lane) and b (high lane): [p00 p01 p10 p11] each.
@@ -477,7 +571,8 @@ LARKSPUR_AVX2 Blocks8 fetch8(const uint8_t* row0, const uint8_t* row1, const uin
 // Filters fetched blocks with weight words (fx, fx) and (fy, fy) per pixel (0..64) and blends
 // the eight results into dst[0..count); the pairs pack back into pixel order.
 template <BlendKind K, bool Mod>
-LARKSPUR_AVX2 void filter8(uint8_t* dst, const Blocks8& b, __m256i fx, __m256i fy, const Avx2Consts& c, int count) {
+LARKSPUR_AVX2 void filter8(uint8_t* dst, const Blocks8& b, __m256i fx, __m256i fy, const Avx2Consts& c, int count,
+                           bool opaque = false) {
     const __m256i ix = _mm256_sub_epi16(c.w64, fx);
     const __m256i wx = _mm256_add_epi16(_mm256_slli_epi16(fx, 8), ix);            // bytes (64 - fx, fx)
     const __m256i wy = _mm256_blend_epi16(_mm256_sub_epi16(c.w64, fy), fy, 0xAA);  // words (64 - fy, fy)
@@ -487,7 +582,7 @@ LARKSPUR_AVX2 void filter8(uint8_t* dst, const Blocks8& b, __m256i fx, __m256i f
     const __m256i r3 = bilinearPair<Mod>(b.q[3], _mm256_shuffle_epi32(wx, 0xFF), _mm256_shuffle_epi32(wy, 0xFF));
     __m256i lo = _mm256_packus_epi32(r0, r1), hi = _mm256_packus_epi32(r2, r3);
     if constexpr (Mod) lo = _mm256_and_si256(lo, c.hiBytes), hi = _mm256_and_si256(hi, c.hiBytes);
-    blend8<K, Mod>(dst, lo, hi, c, count);
+    blend8<K, Mod>(dst, lo, hi, c, count, opaque);
 }
 
 // Each pixel's 16-bit coordinate fraction in both words of its lane.
@@ -535,7 +630,8 @@ inline void prefetchSpan(const Image& target, int y, int64_t x0, int64_t x1) {
 // Bilinear rows. Needs w, h >= 2.
 template <BlendKind K, bool Mod>
 __attribute__((target("avx2"))) void rowsBilinearAvx2(Image& target, const Texture& tex, const Mapping& mp,
-                                                      RowWalker& rows, int yStart, int yEnd, const Modulation& m) {
+                                                      RowWalker& rows, int yStart, int yEnd, const Modulation& m,
+                                                      const OpaqueRuns* opaque) {
     const Avx2Consts c = avx2Consts(tex.w, tex.h, m);
     const uint8_t* const row0 = tex.px;
     const uint8_t* const row1 = tex.px + size_t(tex.w) * 4;
@@ -553,6 +649,8 @@ __attribute__((target("avx2"))) void rowsBilinearAvx2(Image& target, const Textu
         __m256i T = _mm256_add_epi32(_mm256_set1_epi32(int32_t(bt + r.xa * mp.dtdx) - kHalf), laneT);
         uint8_t* dst = target.at(int(r.xa), y);
         const int n = int(r.xb - r.xa), fastLo = int(r.ia - r.xa), fastHi = int(r.ib - r.xa);
+        const auto [oa, ob] = opaqueSpan(opaque, mp, y, r);
+        const int opLo = int(oa - r.xa), opHi = int(ob - r.xa);
         for (int i = 0; i < n;) {
             if (i >= fastLo && i + 8 <= fastHi) {
                 // A run of groups whose texels all exist, each group's texels fetched during the
@@ -562,6 +660,8 @@ __attribute__((target("avx2"))) void rowsBilinearAvx2(Image& target, const Textu
                 offsets8(S, T, c, off);
                 Blocks8 b = fetch8(row0, row1, off, c);
                 for (int g = 0; g < groups; ++g, dst += 32) {
+                    const int at = i + 8 * g;
+                    const bool opaqueGroup = at >= opLo && at + 8 <= opHi;
                     const Blocks8 cur = b;
                     const __m256i fx = _mm256_srli_epi16(fractionWords(S), 10);
                     const __m256i fy = _mm256_srli_epi16(fractionWords(T), 10);
@@ -570,7 +670,7 @@ __attribute__((target("avx2"))) void rowsBilinearAvx2(Image& target, const Textu
                         offsets8(S, T, c, off);
                         b = fetch8(row0, row1, off, c);
                     }
-                    filter8<K, Mod>(dst, cur, fx, fy, c, 8);
+                    filter8<K, Mod>(dst, cur, fx, fy, c, 8, opaqueGroup);
                 }
                 i += 8 * groups;
             } else {
@@ -586,7 +686,8 @@ __attribute__((target("avx2"))) void rowsBilinearAvx2(Image& target, const Textu
 // sample is one texel.
 template <BlendKind K, bool Mod>
 __attribute__((target("avx2"))) void rowsCopyAvx2(Image& target, const Texture& tex, const Mapping& mp,
-                                                  RowWalker& rows, int yStart, int yEnd, const Modulation& m) {
+                                                  RowWalker& rows, int yStart, int yEnd, const Modulation& m,
+                                                  const OpaqueRuns* opaque) {
     const Avx2Consts c = avx2Consts(tex.w, tex.h, m);
     const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0), zero = _mm256_setzero_si256();
     const int dir = mp.dsdx > 0 ? 1 : -1;
@@ -599,9 +700,18 @@ __attribute__((target("avx2"))) void rowsCopyAvx2(Image& target, const Texture& 
         const uint8_t* row = tex.px + size_t(y0) * size_t(tex.w) * 4;
         uint8_t* dst = target.at(int(r.xa), y);
         const int n = int(r.xb - r.xa);
-        for (int i = 0; i < n; i += 8, dst += 32) {
-            const int count = std::min(8, n - i);
+        const auto [oa, ob] = opaqueSpan(opaque, mp, y, r);
+        const int opLo = int(oa - r.xa), opHi = int(ob - r.xa);
+        for (int i = 0; i < n;) {
+            // Groups end where the opaque run begins and ends.
+            const bool opaqueRun = i >= opLo && i < opHi;
+            const int count = std::min(8, (opaqueRun ? opHi : i < opLo ? opLo : n) - i);
             const int x = x0 + i * dir;
+            if (opaqueRun && dir > 0) {
+                std::memcpy(dst, row + size_t(x) * 4, size_t(opHi - i) * 4);
+                dst += (opHi - i) * 4, i = opHi;
+                continue;
+            }
             __m256i p;
             if (dir > 0) {
                 const auto* src = reinterpret_cast<const int*>(row + size_t(x) * 4);
@@ -619,14 +729,16 @@ __attribute__((target("avx2"))) void rowsCopyAvx2(Image& target, const Texture& 
             if constexpr (Mod)
                 blend8<K, Mod>(dst, _mm256_unpacklo_epi8(zero, p), _mm256_unpackhi_epi8(zero, p), c, count);
             else
-                blend8<K, Mod>(dst, _mm256_unpacklo_epi8(p, zero), _mm256_unpackhi_epi8(p, zero), c, count);
+                blend8<K, Mod>(dst, _mm256_unpacklo_epi8(p, zero), _mm256_unpackhi_epi8(p, zero), c, count, opaqueRun);
+            i += count, dst += 4 * count;
         }
     }
 }
 #endif
 
 // Draws the texture under texToTarget. With a footprint, skips the pixels whose samples read
-// only transparent texels, which change nothing under the normal and additive blends.
+// only transparent texels, which change nothing under the normal and additive blends, and
+// (vector kernels) writes opaque samples under the normal blend without blending.
 template <BlendKind K>
 void rasterize(Image& target, const Texture& tex, const Affine& texToTarget, const Modulation& m,
                BlendFunc bf, const Footprint* fp) {
@@ -656,20 +768,31 @@ void rasterize(Image& target, const Texture& tex, const Affine& texToTarget, con
     mp.dsdy = std::llround(inv.c * kOne), mp.dtdy = std::llround(inv.d * kOne);
     mp.s0 = std::llround((inv.a * 0.5 + inv.c * 0.5 + inv.tx) * kOne);
     mp.t0 = std::llround((inv.b * 0.5 + inv.d * 0.5 + inv.ty) * kOne);
-    RowWalker rows(mp, tex, K == BlendKind::General ? nullptr : fp, xLo, xHi, yStart, yEnd);
+    const bool clearTexture = fp && !fp->any;
+    if (!skipsClear(K)) fp = nullptr;
+    RowWalker rows(mp, tex, fp, xLo, xHi, yStart, yEnd);
+    if (K == BlendKind::Erase && clearTexture) {
+        // A transparent eraser writes transparent pixels wherever it lies.
+        for (int y = yStart; y < yEnd; ++y) {
+            const RowSpan r = rows.next();
+            if (r.xa < r.xb) std::memset(target.at(int(r.xa), y), 0, size_t(r.xb - r.xa) * 4);
+        }
+        return;
+    }
 
 #ifdef LARKSPUR_X86
     if (gVectorEnabled && K != BlendKind::General && cpuHasAvx2() && tex.w >= 2 && tex.h >= 2) {
         // Every pixel centre lands on a texel centre along a texture row: one texel per sample.
         const bool rowCopy = mp.dtdx == 0 && (mp.dsdx == kOne || mp.dsdx == -kOne) && mp.dsdy % kOne == 0 &&
                              mp.dtdy % kOne == 0 && (mp.s0 - kHalf) % kOne == 0 && (mp.t0 - kHalf) % kOne == 0;
+        const OpaqueRuns* opaque = K == BlendKind::Normal && m.identity && fp && mp.dtdx == 0 ? &fp->opaque : nullptr;
         if constexpr (K != BlendKind::General) {
             if (rowCopy)
-                m.identity ? rowsCopyAvx2<K, false>(target, tex, mp, rows, yStart, yEnd, m)
-                           : rowsCopyAvx2<K, true>(target, tex, mp, rows, yStart, yEnd, m);
+                m.identity ? rowsCopyAvx2<K, false>(target, tex, mp, rows, yStart, yEnd, m, opaque)
+                           : rowsCopyAvx2<K, true>(target, tex, mp, rows, yStart, yEnd, m, nullptr);
             else
-                m.identity ? rowsBilinearAvx2<K, false>(target, tex, mp, rows, yStart, yEnd, m)
-                           : rowsBilinearAvx2<K, true>(target, tex, mp, rows, yStart, yEnd, m);
+                m.identity ? rowsBilinearAvx2<K, false>(target, tex, mp, rows, yStart, yEnd, m, opaque)
+                           : rowsBilinearAvx2<K, true>(target, tex, mp, rows, yStart, yEnd, m, nullptr);
         }
         return;
     }
@@ -699,6 +822,8 @@ void draw(RenderContext& ctx, const Image& img, const Affine& world, bool flipX,
     } else if (blend == BlendFunc{gl::ONE, gl::ONE}) {
         if ((m.m[3] == 0 && m.m[0] == 0 && m.m[1] == 0 && m.m[2] == 0) || (fp && !fp->any)) return;
         rasterize<BlendKind::Add>(*ctx.target, tex, texToTarget, m, blend, fp);
+    } else if (blend == BlendFunc{gl::SRC_ALPHA, gl::ZERO}) {
+        rasterize<BlendKind::Erase>(*ctx.target, tex, texToTarget, m, blend, fp);
     } else {
         rasterize<BlendKind::General>(*ctx.target, tex, texToTarget, m, blend, nullptr);
     }
@@ -755,7 +880,11 @@ void coverBlack(Image& img, int alpha) {
     const uint32_t ia = 255 - uint32_t(alpha);
     uint8_t* p = img.pixels.data();
     const size_t n = img.pixels.size() / 4;
-    for (size_t i = 0; i < n; ++i, p += 4) {
+    size_t i = 0;
+#ifdef LARKSPUR_X86
+    if (gVectorEnabled && cpuHasAvx2()) i = coverBlackAvx2(p, n, alpha);
+#endif
+    for (p += i * 4; i < n; ++i, p += 4) {
         p[0] = uint8_t(div255(p[0] * ia));
         p[1] = uint8_t(div255(p[1] * ia));
         p[2] = uint8_t(div255(p[2] * ia));

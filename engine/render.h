@@ -28,8 +28,10 @@ void renderTree(Node* node, RenderContext& ctx, const Affine& parentWorld = Affi
 // A flip mirrors the image within the rectangle.
 void drawImage(RenderContext& ctx, const Image& img, const Affine& world, bool flipX,
                Color3 color, int opacity, BlendFunc blend);
-// The same for a shared image, which never changes: where its texels are transparent is worked
-// out once and those parts are skipped under the normal and additive blends. Same bits.
+// The same for a shared image, which never changes: where its texels are transparent and where
+// opaque is worked out once; transparent parts are skipped under the normal and additive blends,
+// opaque ones written without blending under the normal blend, and a transparent eraser
+// (source alpha, zero) just clears what it covers. Same bits.
 void drawImage(RenderContext& ctx, const std::shared_ptr<const Image>& img, const Affine& world, bool flipX,
                Color3 color, int opacity, BlendFunc blend);
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kRefPx = 64;      // size at which line widths are compared
 constexpr int kMinPx = 7;       // smallest text still drawn
-constexpr int kFillAlpha = 200;
+constexpr int kScreenW = 1024, kScreenH = 768;  // a background of this size fills the screen
 
 std::u32string decodeUtf8(const std::string& s) {
     std::u32string out;
@@ -259,20 +259,28 @@ engine::Image makePlaceholderImage(const std::string& name, int width, int heigh
     const bool arrow = name == "handd.png";
     const double cy = height / 2.0;
     const Rgb fill = pastelFor(nameHash(name));
-    const auto fillPx = premultiplied(fill, kFillAlpha);
+    const auto fillPx = premultiplied(fill, 255);
     const auto linePx = premultiplied({fill.r * 0.55, fill.g * 0.55, fill.b * 0.55}, 255);
     const size_t stride = size_t(width) * 4;
     uint8_t* pixels = img.pixels.data();
+    // Opaque throughout, like painted art: a full-screen background fills the picture, other
+    // pictures stand inside a transparent margin, as cut-outs do.
+    const bool screen = width >= kScreenW && height >= kScreenH;
+    const int margin = screen ? 0 : std::clamp(std::min(width, height) / 16, 1, 8);
+    const int boxW = width - 2 * margin, boxH = height - 2 * margin;
 
     if (!arrow) {
         // A box: outline rows at top and bottom, outlined fill rows between.
         std::vector<uint8_t> edgeRow(stride), midRow(stride);
-        for (int x = 0; x < width; ++x) {
+        for (int x = margin; x < width - margin; ++x) {
+            const bool edge = x == margin || x == width - margin - 1;
             std::memcpy(&edgeRow[size_t(x) * 4], linePx.data(), 4);
-            std::memcpy(&midRow[size_t(x) * 4], (x == 0 || x == width - 1 ? linePx : fillPx).data(), 4);
+            std::memcpy(&midRow[size_t(x) * 4], (edge ? linePx : fillPx).data(), 4);
         }
-        for (int y = 0; y < height; ++y)
-            std::memcpy(pixels + size_t(y) * stride, (y == 0 || y == height - 1 ? edgeRow : midRow).data(), stride);
+        for (int y = margin; y < height - margin; ++y) {
+            const bool edge = y == margin || y == height - margin - 1;
+            std::memcpy(pixels + size_t(y) * stride, (edge ? edgeRow : midRow).data(), stride);
+        }
     } else {
         // Arrow pointing to +x: a shaft and a head whose tip is the middle of the right edge.
         auto inside = [&](int x, int y) {
@@ -296,7 +304,7 @@ engine::Image makePlaceholderImage(const std::string& name, int width, int heigh
         const int band = int(0.34 * height);
         text.drawFitted(img, name, 2, int(cy) - band / 2, int(0.8 * width) - 2, band, maxPx);
     } else {
-        text.drawFitted(img, name, 2, 2, width - 4, height - 4, maxPx);
+        text.drawFitted(img, name, margin + 2, margin + 2, boxW - 4, boxH - 4, maxPx);
     }
     return img;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Placeholder pictures: a pastel box with an outline and the file name on it.
+// Placeholder pictures: an opaque pastel box with an outline and the file name on it.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -184,6 +184,11 @@ TEST(RenderKernels, VectorAndScalarGiveTheSameBits) {
          kBlendNormal},
         {Affine::translate(-5, 90) * Affine::rotateClockwise(90) * Affine::scale(3, 3), false, 90, {gl::ONE, gl::ONE}},
         {Affine::translate(100, -8) * Affine::scale(4.5, 0.5), false, 255, {gl::ONE, gl::ONE}},
+        // The eraser pair, which writes texel times texel alpha whatever the target holds.
+        {Affine::translate(30, 20), false, 255, {gl::SRC_ALPHA, gl::ZERO}},
+        {Affine::translate(30, 20), true, 140, {gl::SRC_ALPHA, gl::ZERO}},
+        {Affine::translate(50, 40) * Affine::rotateClockwise(61) * Affine::scale(1.4, 1.1), false, 255,
+         {gl::SRC_ALPHA, gl::ZERO}},
     };
     Image base(120, 100);
     for (int y = 0; y < base.height; ++y)
@@ -200,6 +205,25 @@ TEST(RenderKernels, VectorAndScalarGiveTheSameBits) {
         EXPECT_EQ(scalar.pixels, vector.pixels) << "case " << i;
         ++i;
     }
+}
+
+TEST(RenderKernels, BlackCoverGivesTheScalarBits) {
+    if (!vectorKernelsAvailable()) GTEST_SKIP() << "no vector kernels on this CPU";
+    Image img(37, 23);  // a pixel count that is no multiple of the vector width
+    uint32_t seed = 3;
+    for (uint8_t& b : img.pixels) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    for (int alpha : {1, 77, 128, 254, 255}) {
+        Image scalar = img, vector = img;
+        setVectorKernelsEnabled(false);
+        coverBlack(scalar, alpha);
+        setVectorKernelsEnabled(true);
+        coverBlack(vector, alpha);
+        EXPECT_NE(scalar.pixels, img.pixels) << alpha;
+        EXPECT_EQ(scalar.pixels, vector.pixels) << alpha;
+    }
+    Image black = img;
+    coverBlack(black, 255);
+    EXPECT_EQ(black.pixels, filled(37, 23, {0, 0, 0, 255}).pixels);
 }
 
 // Premultiplied texels whose alpha comes from `alpha(x, y)`, colours from a hash.
@@ -231,6 +255,11 @@ TEST(RenderKernels, SkippingTheTransparentPartsOfSharedImagesChangesNoBits) {
         shaped(40, 40, [](int x, int y, int n) { return std::abs(std::hypot(x - 19.5, y - 19.5) - 14) < 4 ? n : 0; }),
         shaped(30, 20, [](int, int, int n) { return n < 12 ? 255 - n : 0; }),
         shaped(24, 16, [](int x, int y, int n) { return x == 0 || y == 15 || x == 23 ? n | 1 : 0; }),
+        // Opaque inside a transparent margin, as cut-out art is, with translucent specks in it.
+        shaped(50, 31, [](int x, int y, int n) {
+            return x < 3 || y < 2 || x > 46 || y > 28 ? 0 : (x == 20 && y % 5 == 0) || n == 7 ? 254 : 255;
+        }),
+        shaped(33, 21, [](int, int, int) { return 255; }),  // opaque throughout
     };
     const Affine rotated = Affine::rotateClockwise(33) * Affine::scale(1.3, 1.3);
     const Affine worlds[] = {
@@ -240,6 +269,8 @@ TEST(RenderKernels, SkippingTheTransparentPartsOfSharedImagesChangesNoBits) {
         Affine::translate(135, 95) * rotated,                         // partly off the target
         Affine::translate(40.25, 30.5) * Affine::rotateClockwise(90),  // texture rows along target columns
         Affine::translate(20, 30),                                    // texel-aligned rows
+        Affine::translate(10.3, 20.7) * Affine::scale(1.7, 1.3),      // texture rows along target rows
+        Affine::translate(15, 12) * Affine::scale(0.8, 1),
     };
     struct Look {
         Color3 color;
@@ -279,6 +310,31 @@ TEST(RenderKernels, SkippingTheTransparentPartsOfSharedImagesChangesNoBits) {
                     }
 }
 
+TEST(RenderKernels, TransparentEraserClearsWhatItCovers) {
+    // A shared eraser that is transparent throughout writes zeros without sampling; it must
+    // cover exactly the pixels the sampling kernels write.
+    auto clear = std::make_shared<Image>(40, 40);
+    Image base(160, 120);
+    for (int y = 0; y < base.height; ++y)
+        for (int x = 0; x < base.width; ++x) setPixel(base, x, y, {x, y, 255 - x, 255});
+    const Affine worlds[] = {
+        Affine::translate(80, 60) * Affine::rotateClockwise(37) * Affine::translate(-20, -20),
+        Affine::translate(10.5, 70.25) * Affine::scale(1.6, 0.7),
+        Affine::translate(140, -10),  // texel-aligned, partly off the target
+    };
+    for (const Affine& world : worlds)
+        for (bool vector : {false, true}) {
+            Image plain = base, shared = base;
+            RenderContext cp = contextFor(plain), cs = contextFor(shared);
+            setVectorKernelsEnabled(vector);
+            drawImage(cp, *clear, world, false, Color3{}, 200, {gl::SRC_ALPHA, gl::ZERO});
+            drawImage(cs, std::shared_ptr<const Image>(clear), world, false, Color3{}, 200, {gl::SRC_ALPHA, gl::ZERO});
+            setVectorKernelsEnabled(true);
+            EXPECT_NE(plain.pixels, base.pixels);
+            EXPECT_EQ(shared.pixels, plain.pixels) << (vector ? "vector" : "scalar");
+        }
+}
+
 TEST(RenderKernels, AnImageAtTheAddressOfAFreedOneIsMeasuredAfresh) {
     // Both images live in the same storage, the second made after the first died.
     alignas(Image) static unsigned char storage[sizeof(Image)];
@@ -296,6 +352,30 @@ TEST(RenderKernels, AnImageAtTheAddressOfAFreedOneIsMeasuredAfresh) {
     drawImage(ctx, std::shared_ptr<const Image>(red), Affine::translate(2, 2), false, Color3{}, 255, kBlendNormal);
     EXPECT_EQ(coveredPixels(target), 16);
     EXPECT_EQ(pixel(target, 3, 3), (Px{255, 0, 0, 255}));
+}
+
+// ---- The generated pictures the renderer draws fastest when opaque ----
+
+TEST(RenderPlaceholders, BackgroundsAreOpaqueAndCutOutsOpaqueInsideAClearMargin) {
+    auto alphas = [](const std::string& name) {
+        Image img;
+        EXPECT_TRUE(loadImageFile(std::string(LARKSPUR_ASSET_DIR) + "/" + name, img)) << name;
+        return img;
+    };
+    const Image bg = alphas("lvl1_bg.png");
+    ASSERT_EQ(bg.width, 1024);
+    int translucent = 0;
+    for (size_t i = 3; i < bg.pixels.size(); i += 4) translucent += bg.pixels[i] != 255;
+    EXPECT_EQ(translucent, 0);
+    for (const char* name : {"BRUSH_THUMB.png", "level_back-ground.png", "top1.png"}) {
+        SCOPED_TRACE(name);
+        const Image img = alphas(name);
+        ASSERT_FALSE(img.empty());
+        const int w = img.width, h = img.height;
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, h - 1}, {w / 2, 0}, {0, h / 2}}) EXPECT_EQ(img.at(x, y)[3], 0);
+        for (auto [x, y] : {std::pair{w / 2, h / 2}, {w / 8, h / 8}, {w - 1 - w / 8, h - 1 - h / 8}})
+            EXPECT_EQ(img.at(x, y)[3], 255) << x << "," << y;
+    }
 }
 
 // ---- Canvases ----
@@ -378,6 +458,28 @@ TEST_F(RenderCanvasTest, EraserSpriteMakesTheCanvasTransparent) {
     EXPECT_EQ(pixel(img, 1, 2), (Px{10, 20, 30, 255}));
     canvas->clear({0, 0, 0, 0});
     EXPECT_EQ(coveredPixels(img), 0);
+}
+
+TEST_F(RenderCanvasTest, ShowsWhatItHoldsSinceItsLastClear) {
+    // A canvas blank since its creation or a transparent clear is skipped when drawn; one filled
+    // by a draw or an opaque clear shows.
+    RenderCanvas* canvas = RenderCanvas::create(4, 4);
+    canvas->setPosition(2, 2);
+    auto shown = [&] {
+        Image target = filled(4, 4, {0, 0, 40, 255});
+        RenderContext ctx = contextFor(target);
+        renderTree(canvas, ctx);
+        return pixel(target, 1, 1);
+    };
+    EXPECT_EQ(shown(), (Px{0, 0, 40, 255}));
+    canvas->clear({200, 0, 0, 255});
+    EXPECT_EQ(shown(), (Px{200, 0, 0, 255}));
+    canvas->clear({200, 0, 0, 0});
+    EXPECT_EQ(shown(), (Px{0, 0, 40, 255}));
+    Sprite* s = Sprite::create("red.png");
+    s->setPosition(2, 2);
+    canvas->drawNode(s);
+    EXPECT_EQ(shown(), (Px{255, 0, 0, 255}));
 }
 
 TEST_F(RenderCanvasTest, SaveWritesThePngInTheRenderPhaseOfTheSameFrame) {
