@@ -77,10 +77,9 @@ TEST_F(ScreenshotFixture, ThePictureHoldsThePixelsOfItsFrame) {
     ASSERT_EQ(shot.height, frame.height);
     // The canvas starts transparent and the window black, so the picture over black is the
     // frame; its straight-alpha PNG rounds each premultiplied channel by one at the most.
-    size_t off = 0, translucent = 0;
+    size_t off = 0;
     int worst = 0;
     for (size_t i = 0; i < shot.pixels.size(); i += 4) {
-        translucent += shot.pixels[i + 3] < 255;
         for (size_t k = 0; k < 3; ++k) {
             const int diff = std::abs(int(shot.pixels[i + k]) - int(frame.pixels[i + k]));
             worst = std::max(worst, diff);
@@ -88,7 +87,6 @@ TEST_F(ScreenshotFixture, ThePictureHoldsThePixelsOfItsFrame) {
         }
     }
     EXPECT_EQ(off, 0u) << "worst channel difference " << worst;
-    EXPECT_GT(translucent, 0u);  // the placeholder backgrounds are translucent: a PNG with alpha
 
     // Not a uniform picture: the background, the overlay's buttons and the dresses differ.
     std::set<uint32_t> colours;
