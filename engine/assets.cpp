@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/services.h"
+#include "engine/task_pool.h"
 
 namespace engine::assets {
 
@@ -17,6 +18,24 @@ std::map<std::string, std::shared_ptr<const Image>>& cache() {
     static std::map<std::string, std::shared_ptr<const Image>> c;
     return c;
 }
+// Files whose pixels failed to decode after their chunks passed, with what was wrong.
+std::map<std::string, std::string>& brokenFiles() {
+    static std::map<std::string, std::string> b;
+    return b;
+}
+
+// An image whose size is known and whose pixels a worker is decoding.
+struct Decode {
+    std::string name, path;
+    std::shared_ptr<Image> image;
+    std::shared_ptr<std::string> error;  // written by the worker
+};
+std::vector<Decode>& decodes() {
+    static std::vector<Decode> d;
+    return d;
+}
+bool waited = true;  // every decode in decodes() has finished
+
 bool isFile(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -46,6 +65,23 @@ std::string lookup(const std::string& name, const Check* check) {
     if (p.empty() && name.find('.') == std::string::npos) p = find(name + ".png", check);
     return p;
 }
+
+void startDecode(const std::string& name, const std::string& path, std::vector<uint8_t> bytes,
+                 const std::shared_ptr<Image>& img) {
+    auto error = std::make_shared<std::string>();
+    TaskPool::shared().submit([img, error, bytes = std::move(bytes)] {
+        Image decoded;
+        if (decodeImage(bytes, decoded, error.get()) && decoded.width == img->width &&
+            decoded.height == img->height) {
+            img->pixels = std::move(decoded.pixels);
+            return;
+        }
+        if (error->empty()) *error = "the decoded size differs from the header's";
+        img->pixels.assign(size_t(img->width) * size_t(img->height) * 4, 0);  // drawn as nothing
+    });
+    decodes().push_back({name, path, img, std::move(error)});
+    waited = false;
+}
 }  // namespace
 
 void setSearchPath(std::vector<std::string> d) {
@@ -62,16 +98,56 @@ std::string resolve(const std::string& name, const Check& check) { return lookup
 std::shared_ptr<const Image> image(const std::string& name) {
     auto it = cache().find(name);
     if (it != cache().end()) return it->second;
-    std::string path = resolve(name);
-    auto img = std::make_shared<Image>();
-    if (path.empty() || !loadImageFile(path, *img)) {
+    std::vector<uint8_t> bytes;
+    int width = 0, height = 0;
+    const std::string path = resolve(name, [&](const std::string& p) -> std::string {
+        auto broken = brokenFiles().find(p);
+        if (broken != brokenFiles().end()) return broken->second;
+        if (!readFileBytes(p, bytes)) return "cannot be read";
+        return checkImage(bytes, &width, &height);
+    });
+    if (path.empty()) {
         log("missing asset: %s", name.c_str());
         return nullptr;
     }
+    auto img = std::make_shared<Image>();
+    img->width = width;
+    img->height = height;
+    startDecode(name, path, std::move(bytes), img);
     cache()[name] = img;
     return img;
 }
 
-void clearCache() { cache().clear(); }
+bool pixelsPending() { return !waited; }
+
+void awaitPixels() {
+    if (waited) return;
+    TaskPool::shared().waitAll();
+    waited = true;
+}
+
+void finishDecodes() {
+    if (decodes().empty()) return;
+    awaitPixels();
+    for (Decode& d : decodes()) {
+        if (d.error->empty()) continue;
+        log("unusable asset: %s: %s", d.path.c_str(), d.error->c_str());
+        brokenFiles()[d.path] = *d.error;
+        auto it = cache().find(d.name);
+        if (it != cache().end() && it->second == d.image) cache().erase(it);
+    }
+    decodes().clear();
+}
+
+void releaseUnused() {
+    std::erase_if(cache(), [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+void clearCache() {
+    awaitPixels();
+    decodes().clear();
+    cache().clear();
+    brokenFiles().clear();
+}
 
 }  // namespace engine::assets

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/action.h"
+#include "engine/assets.h"
 #include "engine/input.h"
 #include "engine/render.h"
 #include "engine/scheduler.h"
@@ -166,6 +167,7 @@ void Node::unscheduleAllCallbacks() {
 
 void Node::visit(RenderContext& ctx, const Affine& parentWorld) {
     if (!visible_) return;
+    if (assets::pixelsPending()) assets::awaitPixels();
     Affine world = parentWorld * nodeToParentTransform();
     const auto& kids = getChildren();
     size_t i = 0;
