@@ -1,5 +1,6 @@
 #include "engine/assets.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -96,6 +97,10 @@ std::string resolve(const std::string& name) { return lookup(name, nullptr); }
 std::string resolve(const std::string& name, const Check& check) { return lookup(name, &check); }
 
 std::shared_ptr<const Image> image(const std::string& name) {
+    // Decoded images are large, made on worker threads and freed at scene changes: one heap for
+    // all threads keeps the freed ones reusable, and releaseUnused() hands them back.
+    static const bool oneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+    (void)oneHeap;
     auto it = cache().find(name);
     if (it != cache().end()) return it->second;
     std::vector<uint8_t> bytes;
@@ -140,7 +145,8 @@ void finishDecodes() {
 }
 
 void releaseUnused() {
-    std::erase_if(cache(), [](const auto& entry) { return entry.second.use_count() == 1; });
+    if (std::erase_if(cache(), [](const auto& entry) { return entry.second.use_count() == 1; }) > 0)
+        malloc_trim(0);
 }
 
 void clearCache() {
