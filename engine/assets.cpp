@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <new>
 
 #include "engine/services.h"
 #include "engine/task_pool.h"
@@ -71,14 +72,18 @@ void startDecode(const std::string& name, const std::string& path, std::vector<u
                  const std::shared_ptr<Image>& img) {
     auto error = std::make_shared<std::string>();
     TaskPool::shared().submit([img, error, bytes = std::move(bytes)] {
-        Image decoded;
-        if (decodeImage(bytes, decoded, error.get()) && decoded.width == img->width &&
-            decoded.height == img->height) {
-            img->pixels = std::move(decoded.pixels);
-            return;
+        try {
+            Image decoded;
+            if (decodeImage(bytes, decoded, error.get()) && decoded.width == img->width &&
+                decoded.height == img->height) {
+                img->pixels = std::move(decoded.pixels);
+                return;
+            }
+            if (error->empty()) *error = "the decoded size differs from the header's";
+            img->pixels.assign(size_t(img->width) * size_t(img->height) * 4, 0);  // drawn as nothing
+        } catch (const std::bad_alloc&) {
+            *error = "out of memory";  // the renderer skips an image without its pixels
         }
-        if (error->empty()) *error = "the decoded size differs from the header's";
-        img->pixels.assign(size_t(img->width) * size_t(img->height) * 4, 0);  // drawn as nothing
     });
     decodes().push_back({name, path, img, std::move(error)});
     waited = false;
