@@ -139,10 +139,10 @@ std::string readLayout(const uint8_t* data, size_t size, PngLayout& L) {
             readTransparency(body, len, L);
         } else if (isType(type, "IEND")) {
             return "damaged PNG file: no image data";
+        } else if (isType(type, "IHDR")) {
+            return "damaged PNG file: a second header";
         } else if (critical) {
             return "damaged PNG file: unknown critical chunk " + std::string(reinterpret_cast<const char*>(type), 4);
-        } else if (isType(type, "IHDR")) {
-            L.unusual = true;
         }
         pos += size_t(len) + 12;
     }

@@ -330,6 +330,14 @@ TEST(ImageDecode, DamagedOrOversizedFilesAreRejectedBeforeTheirPixelsAreDecoded)
     ChunkedPng noPalette;
     noPalette.header(2, 2, 8, 3);
     noPalette.add("IDAT", zlibOf({0, 0, 0, 0, 0, 0}));
+    ChunkedPng twoHeaders;
+    twoHeaders.header(2, 2);
+    twoHeaders.header(2, 2);
+    twoHeaders.add("IDAT", zlibOf(std::vector<uint8_t>(2 * 9, 0)));
+    ChunkedPng unknownCritical;
+    unknownCritical.header(2, 2);
+    unknownCritical.add("ABCD", {1, 2});
+    unknownCritical.add("IDAT", zlibOf(std::vector<uint8_t>(2 * 9, 0)));
     const std::string text = "just some text, named .png";
     struct Case {
         const char* what;
@@ -346,6 +354,8 @@ TEST(ImageDecode, DamagedOrOversizedFilesAreRejectedBeforeTheirPixelsAreDecoded)
          "PNG declares 4096x4096 but holds only " + std::to_string(unproven.bytes.size() - 57) + " bytes of image data"},
         {"no data", noData.bytes, "damaged PNG file: no image data"},
         {"no palette", noPalette.bytes, "damaged PNG file: no palette before the image data"},
+        {"two headers", twoHeaders.bytes, "damaged PNG file: a second header"},
+        {"unknown critical chunk", unknownCritical.bytes, "damaged PNG file: unknown critical chunk ABCD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,6 +365,10 @@ TEST(ImageDecode, DamagedOrOversizedFilesAreRejectedBeforeTheirPixelsAreDecoded)
         EXPECT_FALSE(engine::decodeImage(c.bytes, img, &error));
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(img.empty());
+        // libpng alone refuses them as well (the oversized ones only after a huge allocation).
+        if (c.error.rfind("damaged", 0) == 0 || c.error.rfind("truncated", 0) == 0) {
+            EXPECT_FALSE(engine::decodePngReference(c.bytes, img));
+        }
     }
     int w = 0, h = 0;
     EXPECT_EQ(engine::checkImage(valid, &w, &h), "");
