@@ -380,20 +380,27 @@ Action* repeat(Action* a, int times) { return make(new Repeat(a, times < 0 ? 0 :
 Action* repeatForever(Action* a) { return make(new Repeat(a, -1)); }
 Action* animate(Animation* animation) { return make(new Animate(animation)); }
 
-// ---- The action manager: one list in run order.
+// ---- The action manager: one list in run order. Each node also keeps its own entries, so
+// destroying a node costs its own action count, not the length of the list.
 namespace actions {
-namespace {
 struct Entry {
     Node* target;
     Action* action;
     bool dead;
     bool counted;
 };
-std::vector<Entry>& list() {
-    static std::vector<Entry> entries;
+namespace {
+std::vector<Entry*>& list() {
+    static std::vector<Entry*> entries;
     return entries;
 }
 bool inPass = false;
+size_t deadCount = 0;
+
+void kill(Entry* e) {
+    if (!e->dead) ++deadCount;
+    e->dead = true;
+}
 
 void uncount(Entry& e) {
     if (e.counted && e.target) e.target->actionRemoved();
@@ -404,21 +411,27 @@ void compact() {
     auto& l = list();
     size_t w = 0;
     for (size_t i = 0; i < l.size(); ++i) {
-        if (l[i].dead) {
-            uncount(l[i]);
-            l[i].action->release();
+        Entry* e = l[i];
+        if (e->dead) {
+            uncount(*e);
+            if (e->target) e->target->forgetActionEntry(e);
+            e->action->release();
+            delete e;
         } else {
-            l[w++] = l[i];
+            l[w++] = e;
         }
     }
     l.resize(w);
+    deadCount = 0;
 }
 }  // namespace
 
 void add(Node* target, Action* action) {
     action->retain();
     target->actionAdded();
-    list().push_back({target, action, false, true});
+    auto* e = new Entry{target, action, false, true};
+    list().push_back(e);
+    target->rememberActionEntry(e);
     action->start(target);
 }
 
@@ -427,14 +440,15 @@ void runPass(double dt) {
     inPass = true;
     size_t n = l.size();
     for (size_t i = 0; i < n; ++i) {
-        if (l[i].dead || !l[i].target->isActive()) continue;
-        Action* a = l[i].action;
-        Node* t = l[i].target;
+        // Entries stay where they are during the pass (new ones are appended).
+        Entry* e = l[i];
+        if (e->dead || !e->target->isActive()) continue;
+        Action* a = e->action;
+        Node* t = e->target;
         unsigned epoch = t->actionEpoch();
         a->retain();
         double r = a->step(dt);
-        // The list may have grown; index again.
-        if (r >= 0 && !l[i].dead && t->actionEpoch() == epoch) l[i].dead = true;
+        if (r >= 0 && !e->dead && t->actionEpoch() == epoch) kill(e);
         a->release();
     }
     inPass = false;
@@ -442,33 +456,35 @@ void runPass(double dt) {
 }
 
 void stopAll(Node* target) {
-    for (auto& e : list()) {
-        if (e.target == target && !e.dead) {
-            e.dead = true;
-            uncount(e);
-            e.action->stop();
+    const auto& mine = target->actionEntries();
+    for (size_t i = 0; i < mine.size(); ++i) {
+        Entry* e = mine[i];
+        if (!e->dead) {
+            kill(e);
+            uncount(*e);
+            e->action->stop();
         }
     }
     if (!inPass) compact();
 }
 
 void removeAllFor(Node* target) {
-    for (auto& e : list()) {
-        if (e.target == target) {
-            e.dead = true;
-            e.counted = false;
-            e.target = nullptr;
-        }
+    for (Entry* e : target->actionEntries()) {
+        kill(e);
+        e->counted = false;
+        e->target = nullptr;
     }
-    if (!inPass) compact();
+    target->clearActionEntries();
+    // Released with the next compaction, which runs once the dead are half the list.
+    if (!inPass && deadCount * 2 > list().size()) compact();
 }
 
 void clear() {
-    for (auto& e : list()) e.dead = true;
+    for (Entry* e : list()) kill(e);
     compact();
 }
 
-size_t count() { return list().size(); }
+size_t count() { return list().size() - deadCount; }
 }  // namespace actions
 
 }  // namespace engine

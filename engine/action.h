@@ -79,13 +79,14 @@ Action* repeatForever(Action* action);
 Action* animate(Animation* animation);
 
 namespace actions {
+struct Entry;
 // The action pass: advances every action run before the pass began, in run order.
 void runPass(double dt);
 void add(Node* target, Action* action);
 void stopAll(Node* target);
 void removeAllFor(Node* target);  // node destroyed
 void clear();
-size_t count();
+size_t count();  // actions run and not yet finished or stopped
 }
 
 }  // namespace engine

@@ -1,12 +1,15 @@
 #include "engine/assets.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
 #include <string_view>
+#include <new>
 
 #include "engine/services.h"
+#include "engine/task_pool.h"
 
 namespace engine::assets {
 
@@ -19,6 +22,24 @@ std::map<std::string, std::shared_ptr<const Image>>& cache() {
     static std::map<std::string, std::shared_ptr<const Image>> c;
     return c;
 }
+// Files whose pixels failed to decode after their chunks passed, with what was wrong.
+std::map<std::string, std::string>& brokenFiles() {
+    static std::map<std::string, std::string> b;
+    return b;
+}
+
+// An image whose size is known and whose pixels a worker is decoding.
+struct Decode {
+    std::string name, path;
+    std::shared_ptr<Image> image;
+    std::shared_ptr<std::string> error;  // written by the worker
+};
+std::vector<Decode>& decodes() {
+    static std::vector<Decode> d;
+    return d;
+}
+bool waited = true;  // every decode in decodes() has finished
+
 bool isFile(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -76,6 +97,27 @@ long mpegFrameLength(const uint8_t* h) {
 bool startsWith(const std::vector<uint8_t>& b, size_t at, std::string_view s) {
     return b.size() >= at + s.size() && std::equal(s.begin(), s.end(), b.begin() + long(at));
 }
+
+void startDecode(const std::string& name, const std::string& path, std::vector<uint8_t> bytes,
+                 const std::shared_ptr<Image>& img) {
+    auto error = std::make_shared<std::string>();
+    TaskPool::shared().submit([img, error, bytes = std::move(bytes)] {
+        try {
+            Image decoded;
+            if (decodeImage(bytes, decoded, error.get()) && decoded.width == img->width &&
+                decoded.height == img->height) {
+                img->pixels = std::move(decoded.pixels);
+                return;
+            }
+            if (error->empty()) *error = "the decoded size differs from the header's";
+            img->pixels.assign(size_t(img->width) * size_t(img->height) * 4, 0);  // drawn as nothing
+        } catch (const std::bad_alloc&) {
+            *error = "out of memory";  // the renderer skips an image without its pixels
+        }
+    });
+    decodes().push_back({name, path, img, std::move(error)});
+    waited = false;
+}
 }  // namespace
 
 std::string checkSound(const std::string& path) {
@@ -132,18 +174,63 @@ std::string resolve(const std::string& name) { return lookup(name, nullptr); }
 std::string resolve(const std::string& name, const Check& check) { return lookup(name, &check); }
 
 std::shared_ptr<const Image> image(const std::string& name) {
+    // Decoded images are large, made on worker threads and freed at scene changes: one heap for
+    // all threads keeps the freed ones reusable, and releaseUnused() hands them back.
+    static const bool oneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+    (void)oneHeap;
     auto it = cache().find(name);
     if (it != cache().end()) return it->second;
-    std::string path = resolve(name);
-    auto img = std::make_shared<Image>();
-    if (path.empty() || !loadImageFile(path, *img)) {
+    std::vector<uint8_t> bytes;
+    int width = 0, height = 0;
+    const std::string path = resolve(name, [&](const std::string& p) -> std::string {
+        auto broken = brokenFiles().find(p);
+        if (broken != brokenFiles().end()) return broken->second;
+        if (!readFileBytes(p, bytes)) return "cannot be read";
+        return checkImage(bytes, &width, &height);
+    });
+    if (path.empty()) {
         log("missing asset: %s", name.c_str());
         return nullptr;
     }
+    auto img = std::make_shared<Image>();
+    img->width = width;
+    img->height = height;
+    startDecode(name, path, std::move(bytes), img);
     cache()[name] = img;
     return img;
 }
 
-void clearCache() { cache().clear(); }
+bool pixelsPending() { return !waited; }
+
+void awaitPixels() {
+    if (waited) return;
+    TaskPool::shared().waitAll();
+    waited = true;
+}
+
+void finishDecodes() {
+    if (decodes().empty()) return;
+    awaitPixels();
+    for (Decode& d : decodes()) {
+        if (d.error->empty()) continue;
+        log("unusable asset: %s: %s", d.path.c_str(), d.error->c_str());
+        brokenFiles()[d.path] = *d.error;
+        auto it = cache().find(d.name);
+        if (it != cache().end() && it->second == d.image) cache().erase(it);
+    }
+    decodes().clear();
+}
+
+void releaseUnused() {
+    if (std::erase_if(cache(), [](const auto& entry) { return entry.second.use_count() == 1; }) > 0)
+        malloc_trim(0);
+}
+
+void clearCache() {
+    awaitPixels();
+    decodes().clear();
+    cache().clear();
+    brokenFiles().clear();
+}
 
 }  // namespace engine::assets

@@ -23,8 +23,19 @@ std::string resolve(const std::string& name, const Check& check);
 // have a first frame and no frame cut short at the end; RIFF, Ogg, FLAC and AIFF data are left
 // to the decoder.
 std::string checkSound(const std::string& path);
-// Decoded image, cached by name; null (and one "missing asset: NAME" log line) when missing.
+// Image by name, cached: the first candidate whose chunks pass checkImage (each failing one is
+// logged as unusable); null and one "missing asset: NAME" line when none does. Its size is set
+// at once, its pixels are decoded on worker threads: awaitPixels() before reading them.
 std::shared_ptr<const Image> image(const std::string& name);
+// Waits for the pixels of every image handed out so far.
+void awaitPixels();
+bool pixelsPending();
+// The stage's render phase: awaits the pixels and reports the decodes that failed, one line each
+// ("unusable asset: PATH: WHAT"); such an image stays transparent at its size, and the next
+// request for the name looks past that file.
+void finishDecodes();
+// Drops the cached images nothing else holds (at a scene change; a later request decodes again).
+void releaseUnused();
 void clearCache();
 
 }  // namespace engine::assets

@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/png_fast.h"
+
 namespace engine {
 namespace {
 
-// Largest width or height accepted from a file; guards against absurd headers.
-constexpr png_uint_32 kMaxDimension = 16384;
+constexpr png_uint_32 kMaxDimension = kMaxImageSide;
 
 struct ReadSource {
     const uint8_t* data;
@@ -147,15 +148,42 @@ bool encodePngWithError(const Image& img, std::vector<uint8_t>& out, std::string
 
 }  // namespace
 
-bool decodeImage(const std::vector<uint8_t>& bytes, Image& out) {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
+bool decodeImage(const std::vector<uint8_t>& bytes, Image& out) { return decodeImage(bytes, out, nullptr); }
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
-    if (!png) return false;
+bool decodeImage(const std::vector<uint8_t>& bytes, Image& out, std::string* error) {
+    PngLayout layout;
+    std::string what = readLayout(bytes.data(), bytes.size(), layout);
+    if (what.empty()) {
+        if (decodeFast(bytes.data(), layout, out)) return true;
+        if (decodePngReference(bytes, out, &what)) return true;
+    }
+    if (error) *error = what;
+    return false;
+}
+
+std::string checkImage(const std::vector<uint8_t>& bytes, int* width, int* height) {
+    PngLayout layout;
+    std::string what = readLayout(bytes.data(), bytes.size(), layout);
+    if (what.empty()) {
+        if (width) *width = int(layout.width);
+        if (height) *height = int(layout.height);
+    }
+    return what;
+}
+
+bool decodePngReference(const std::vector<uint8_t>& bytes, Image& out, std::string* error) {
+    std::string reason;
+    auto fail = [&](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail("not a PNG file");
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reason, onPngError, onPngWarning);
+    if (!png) return fail("cannot create PNG reader");
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
+        return fail("cannot create PNG reader");
     }
     ReadSource src{bytes.data(), bytes.size(), 0};
     png_set_read_fn(png, &src, readFromMemory);
@@ -163,14 +191,8 @@ bool decodeImage(const std::vector<uint8_t>& bytes, Image& out) {
     std::vector<png_bytep> rows;
     const bool ok = readPng(png, info, img, rows);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!ok) return false;
-
-    uint8_t* const end = img.pixels.data() + img.pixels.size();
-    for (uint8_t* p = img.pixels.data(); p != end; p += 4) {
-        const unsigned a = p[3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) p[c] = uint8_t((unsigned(p[c]) * a + 127) / 255);
-    }
+    if (!ok) return fail(reason.empty() ? "cannot decode the PNG data" : reason.c_str());
+    premultiplyRow(img.pixels.data(), img.pixels.data(), img.pixels.size() / 4);
     out = std::move(img);
     return true;
 }

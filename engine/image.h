@@ -20,8 +20,15 @@ struct Image {
 };
 
 // Decodes PNG data by its signature (the file name's extension plays no part).
-// Returns false for data that is not a readable image.
+// Returns false for data that is not a readable image, and says why in `error`.
 bool decodeImage(const std::vector<uint8_t>& bytes, Image& out);
+bool decodeImage(const std::vector<uint8_t>& bytes, Image& out, std::string* error);
+// What is wrong with PNG data that shows without decoding its pixels (not a PNG, truncated,
+// damaged chunks, a size too large or not backed by enough data), or "" with its size.
+std::string checkImage(const std::vector<uint8_t>& bytes, int* width = nullptr, int* height = nullptr);
+// The decode through libpng alone, for data that passed checkImage: the yardstick of the fast
+// path, and what decides every file that path leaves alone.
+bool decodePngReference(const std::vector<uint8_t>& bytes, Image& out, std::string* error = nullptr);
 bool loadImageFile(const std::string& path, Image& out);
 
 // Writes a PNG with alpha (straight alpha, top row first). Returns false and

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/action.h"
+#include "engine/assets.h"
 #include "engine/input.h"
 #include "engine/render.h"
 #include "engine/scheduler.h"
@@ -21,8 +22,8 @@ Node::Node() : arrival_(nextArrival++) {}
 Node* Node::create() { return createAutoreleased<Node>(); }
 
 Node::~Node() {
-    actions::removeAllFor(this);
-    scheduler::removeAllFor(this);
+    if (!actionEntries_.empty()) actions::removeAllFor(this);
+    if (everScheduled_) scheduler::removeAllFor(this);
     input::removeListenersFor(this);
     for (Node* c : children_) {
         c->parent_ = nullptr;
@@ -133,6 +134,11 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
+void Node::forgetActionEntry(actions::Entry* e) {
+    auto it = std::find(actionEntries_.begin(), actionEntries_.end(), e);
+    if (it != actionEntries_.end()) actionEntries_.erase(it);
+}
+
 void Node::stopAllActions() {
     ++actionEpoch_;
     actions::stopAll(this);
@@ -140,6 +146,7 @@ void Node::stopAllActions() {
 
 void Node::scheduleUpdate() {
     updateScheduled_ = true;
+    everScheduled_ = true;
     scheduler::setUpdate(this, true);
 }
 
@@ -149,6 +156,7 @@ void Node::unscheduleUpdate() {
 }
 
 void Node::scheduleOnce(std::function<void()> fn, float delaySeconds, const std::string& key) {
+    everScheduled_ = true;
     scheduler::scheduleOnce(this, std::move(fn), delaySeconds, key);
 }
 
@@ -159,6 +167,7 @@ void Node::unscheduleAllCallbacks() {
 
 void Node::visit(RenderContext& ctx, const Affine& parentWorld) {
     if (!visible_) return;
+    if (assets::pixelsPending()) assets::awaitPixels();
     Affine world = parentWorld * nodeToParentTransform();
     const auto& kids = getChildren();
     size_t i = 0;

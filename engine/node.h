@@ -11,6 +11,9 @@ namespace engine {
 
 class Action;
 class Scene;
+namespace actions {
+struct Entry;
+}
 struct RenderContext;
 
 class Node : public Ref {
@@ -101,6 +104,10 @@ public:
     // Internal bookkeeping for the action manager.
     void actionAdded() { ++runningActions_; }
     void actionRemoved() { --runningActions_; }
+    const std::vector<actions::Entry*>& actionEntries() const { return actionEntries_; }
+    void rememberActionEntry(actions::Entry* e) { actionEntries_.push_back(e); }
+    void forgetActionEntry(actions::Entry* e);
+    void clearActionEntries() { actionEntries_.clear(); }
     unsigned actionEpoch() const { return actionEpoch_; }
 
 public:
@@ -128,6 +135,8 @@ private:
     int tag_ = -1;
     uint64_t arrival_ = 0;
     int runningActions_ = 0;
+    std::vector<actions::Entry*> actionEntries_;  // in run order, until compacted away
+    bool everScheduled_ = false;
     unsigned actionEpoch_ = 0;
     bool updateScheduled_ = false;
 

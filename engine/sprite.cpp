@@ -21,6 +21,11 @@ bool Sprite::initWithFile(const std::string& file) {
     return true;
 }
 
+const std::shared_ptr<const Image>& Sprite::image() const {
+    assets::awaitPixels();
+    return image_;
+}
+
 void Sprite::setTexture(const std::string& file) {
     auto img = assets::image(file);
     if (!img) return;

@@ -34,7 +34,8 @@ public:
     // Shows the named image and takes its size. A missing image keeps the current one.
     void setTexture(const std::string& file);
     const std::string& imageName() const { return imageName_; }
-    const std::shared_ptr<const Image>& image() const { return image_; }
+    // The image with its pixels decoded.
+    const std::shared_ptr<const Image>& image() const;
 
     void setFlippedX(bool f) { flipX_ = f; }
     bool isFlippedX() const { return flipX_; }

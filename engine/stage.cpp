@@ -1,6 +1,7 @@
 #include "engine/stage.h"
 
 #include "engine/action.h"
+#include "engine/assets.h"
 #include "engine/journal.h"
 #include "engine/node.h"
 #include "engine/ref.h"
@@ -128,6 +129,7 @@ void Stage::frame() {
     actions::runPass(dt);
     scheduler::runPass(dt);
 
+    assets::finishDecodes();
     while (!renderTasks_.empty()) {
         auto tasks = std::move(renderTasks_);
         renderTasks_.clear();
@@ -135,8 +137,10 @@ void Stage::frame() {
     }
     if (drawEveryFrame_) drawWindow();
 
-    if (outgoing_ && fadeElapsed_ + kTimeEpsilon >= fadeDuration_) finishTransition();
+    const bool sceneChanged = outgoing_ && fadeElapsed_ + kTimeEpsilon >= fadeDuration_;
+    if (sceneChanged) finishTransition();
     pool::drain();
+    if (sceneChanged) assets::releaseUnused();
 }
 
 const Image& Stage::drawWindow() {
@@ -170,6 +174,7 @@ void Stage::reset() {
     actions::clear();
     scheduler::clear();
     input::clear();
+    assets::clearCache();
     inputQueue_.clear();
     renderTasks_.clear();
     delete Application::current();

@@ -1,5 +1,7 @@
 #include "engine/image.h"
 
+#include "engine/png_fast.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -37,6 +39,8 @@ struct RawPng {
     std::vector<png_color> palette;
     std::vector<uint8_t> trns;
     int transparentGray = -1;
+    int filters = 0;          // PNG_FILTER_* flags to force, 0: libpng's choice
+    bool manyChunks = false;  // image data split into small IDAT chunks
 };
 
 void appendBytes(png_structp png, png_bytep data, png_size_t n) {
@@ -53,6 +57,8 @@ bool encodeRaw(const RawPng& raw, std::vector<uint8_t>& out, std::vector<png_byt
         return false;
     }
     png_set_write_fn(png, &out, appendBytes, nullptr);
+    if (raw.filters) png_set_filter(png, 0, raw.filters);
+    if (raw.manyChunks) png_set_compression_buffer_size(png, 64);
     png_set_IHDR(png, info, raw.width, raw.height, raw.bitDepth, raw.colorType,
                  raw.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -177,6 +183,214 @@ TEST(ImageDecode, RejectsDataThatIsNotAWholePng) {
         EXPECT_FALSE(engine::decodeImage(bytes, img)) << bytes.size() << " bytes";
         EXPECT_TRUE(img.empty());
     }
+}
+
+// Odd-sized pictures of every kind with noisy, gradient and repeating parts (so that every
+// filter has work), decoded by the fast path and by libpng alone.
+TEST(ImageDecode, FastPathGivesLibpngsPixelsForEveryKindAndFilter) {
+    struct Kind {
+        const char* what;
+        int colorType, bitDepth;
+        bool interlaced, withTrns;
+    };
+    const Kind kinds[] = {
+        {"palette", PNG_COLOR_TYPE_PALETTE, 8, false, false},    {"palette tRNS", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+        {"palette 4-bit", PNG_COLOR_TYPE_PALETTE, 4, false, true}, {"grey", PNG_COLOR_TYPE_GRAY, 8, false, false},
+        {"grey tRNS", PNG_COLOR_TYPE_GRAY, 8, false, true},      {"grey 2-bit", PNG_COLOR_TYPE_GRAY, 2, false, true},
+        {"grey 16-bit", PNG_COLOR_TYPE_GRAY, 16, false, true},   {"grey alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+        {"grey alpha 16-bit", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, false},
+        {"RGB", PNG_COLOR_TYPE_RGB, 8, false, false},            {"RGB tRNS", PNG_COLOR_TYPE_RGB, 8, false, true},
+        {"RGB 16-bit", PNG_COLOR_TYPE_RGB, 16, false, true},     {"RGBA", PNG_COLOR_TYPE_RGBA, 8, false, false},
+        {"RGBA 16-bit", PNG_COLOR_TYPE_RGBA, 16, false, false},  {"RGBA interlaced", PNG_COLOR_TYPE_RGBA, 8, true, false},
+        {"palette interlaced", PNG_COLOR_TYPE_PALETTE, 8, true, true},
+    };
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH, 0};
+    const int w = 37, h = 23;
+    uint32_t seed = 12345;
+    auto noise = [&] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 24); };
+    for (const Kind& k : kinds) {
+        const int channels = k.colorType == PNG_COLOR_TYPE_PALETTE || k.colorType == PNG_COLOR_TYPE_GRAY ? 1
+                             : k.colorType == PNG_COLOR_TYPE_GRAY_ALPHA                                  ? 2
+                             : k.colorType == PNG_COLOR_TYPE_RGB                                         ? 3
+                                                                                                         : 4;
+        const int bits = channels * k.bitDepth, stride = (w * bits + 7) / 8;
+        const int top = (1 << std::min(k.bitDepth, 8)) - 1;
+        for (const int f : filters) {
+            SCOPED_TRACE(std::string(k.what) + " filters " + std::to_string(f));
+            RawPng raw{w, h, k.colorType, k.bitDepth, k.interlaced, {}, {}, {}};
+            raw.filters = f;
+            raw.manyChunks = f == 0;
+            raw.rows.resize(size_t(stride) * h);
+            for (int y = 0; y < h; ++y)
+                for (int i = 0; i < stride; ++i) {
+                    uint8_t v = y < 8 ? noise() : y < 16 ? uint8_t(i * 7 + y * 3) : uint8_t((i / 4) % 3 * 90);
+                    if (k.colorType == PNG_COLOR_TYPE_PALETTE && k.bitDepth == 8) v %= 200;  // inside the palette
+                    raw.rows[size_t(y * stride + i)] = v;
+                }
+            if (k.colorType == PNG_COLOR_TYPE_PALETTE) {
+                const int entries = k.bitDepth == 8 ? 200 : top + 1;
+                for (int i = 0; i < entries; ++i) raw.palette.push_back({uint8_t(i * 3), noise(), uint8_t(255 - i)});
+                if (k.withTrns)
+                    for (int i = 0; i < entries / 2; ++i) raw.trns.push_back(uint8_t(i * 5));
+            } else if (k.withTrns && k.colorType == PNG_COLOR_TYPE_GRAY) {
+                raw.transparentGray = k.bitDepth == 16 ? int(raw.rows[0]) << 8 | raw.rows[1] : top & 0x5a;
+            }
+            std::vector<uint8_t> bytes = pngOf(raw);
+            if (k.withTrns && k.colorType == PNG_COLOR_TYPE_RGB) {
+                // libpng writes an RGB key only through png_set_tRNS with colour values: add it by hand.
+                bytes.clear();
+                std::vector<png_bytep> rows;
+                png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+                png_infop info = png_create_info_struct(png);
+                ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+                png_set_write_fn(png, &bytes, appendBytes, nullptr);
+                if (f) png_set_filter(png, 0, f);
+                png_set_IHDR(png, info, w, h, k.bitDepth, k.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                             PNG_FILTER_TYPE_DEFAULT);
+                png_color_16 key{};
+                key.red = raw.rows[0], key.green = raw.rows[1], key.blue = raw.rows[2];
+                if (k.bitDepth == 16) key.red = png_uint_16(raw.rows[0] << 8 | raw.rows[1]), key.green = 0, key.blue = 0;
+                png_set_tRNS(png, info, nullptr, 0, &key);
+                for (int y = 0; y < h; ++y) rows.push_back(raw.rows.data() + size_t(y) * stride);
+                png_write_info(png, info);
+                png_write_image(png, rows.data());
+                png_write_end(png, nullptr);
+                png_destroy_write_struct(&png, &info);
+            }
+            Image reference, ours;
+            std::string error;
+            ASSERT_TRUE(engine::decodePngReference(bytes, reference, &error)) << error;
+            ASSERT_TRUE(engine::decodeImage(bytes, ours, &error)) << error;
+            EXPECT_EQ(ours.width, w);
+            EXPECT_EQ(ours.height, h);
+            EXPECT_TRUE(ours.pixels == reference.pixels);
+            // The 8-bit kinds that are not interlaced take the fast path.
+            engine::PngLayout layout;
+            ASSERT_EQ(engine::readLayout(bytes.data(), bytes.size(), layout), "");
+            Image fast;
+            EXPECT_EQ(engine::decodeFast(bytes.data(), layout, fast), k.bitDepth == 8 && !k.interlaced);
+        }
+    }
+}
+
+TEST(ImageDecode, PremultiplyRoundsEveryValueAndAlphaExactly) {
+    std::vector<uint8_t> row;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) row.insert(row.end(), {uint8_t(c), uint8_t(255 - c), uint8_t(c / 2), uint8_t(a)});
+    std::vector<uint8_t> out(row.size());
+    engine::premultiplyRow(row.data(), out.data(), row.size() / 4 - 3);  // a tail the vector loop leaves
+    for (size_t i = 0; i + 12 < row.size(); i += 4) {
+        const unsigned a = row[i + 3];
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(out[i + k], (row[i + k] * a + 127) / 255) << i;
+        ASSERT_EQ(out[i + 3], a);
+    }
+}
+
+// A PNG built chunk by chunk, with correct CRCs unless told otherwise.
+struct ChunkedPng {
+    std::vector<uint8_t> bytes{137, 'P', 'N', 'G', 13, 10, 26, 10};
+    void add(const char* type, const std::vector<uint8_t>& data) {
+        auto be = [&](uint32_t v) { bytes.insert(bytes.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}); };
+        be(uint32_t(data.size()));
+        const size_t start = bytes.size();
+        bytes.insert(bytes.end(), type, type + 4);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        be(uint32_t(crc32(0, bytes.data() + start, uInt(bytes.size() - start))));
+    }
+    void header(uint32_t w, uint32_t h, uint8_t depth = 8, uint8_t color = 6) {
+        add("IHDR", {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w), uint8_t(h >> 24), uint8_t(h >> 16),
+                     uint8_t(h >> 8), uint8_t(h), depth, color, 0, 0, 0});
+    }
+};
+
+std::vector<uint8_t> zlibOf(const std::vector<uint8_t>& raw) {
+    uLongf n = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> out(n);
+    EXPECT_EQ(compress2(out.data(), &n, raw.data(), uLong(raw.size()), 9), Z_OK);
+    out.resize(n);
+    return out;
+}
+
+TEST(ImageDecode, DamagedOrOversizedFilesAreRejectedBeforeTheirPixelsAreDecoded) {
+    std::vector<uint8_t> valid;
+    ASSERT_TRUE(engine::encodePng(smallPremultiplied(), valid));
+    std::vector<uint8_t> badCrc = valid;
+    badCrc[valid.size() - 20] ^= 0x55;  // inside the image data
+    ChunkedPng huge;  // 16384 x 16384 declared, about 1 kB of data
+    huge.header(16384, 16384);
+    huge.add("IDAT", zlibOf(std::vector<uint8_t>(1 << 20, 0)));
+    huge.add("IEND", {});
+    ChunkedPng unproven;  // within the limits, but far more than its data can hold
+    unproven.header(4096, 4096);
+    unproven.add("IDAT", zlibOf(std::vector<uint8_t>(1 << 20, 0)));
+    unproven.add("IEND", {});
+    ChunkedPng noData;
+    noData.header(2, 2);
+    noData.add("IEND", {});
+    ChunkedPng noPalette;
+    noPalette.header(2, 2, 8, 3);
+    noPalette.add("IDAT", zlibOf({0, 0, 0, 0, 0, 0}));
+    ChunkedPng twoHeaders;
+    twoHeaders.header(2, 2);
+    twoHeaders.header(2, 2);
+    twoHeaders.add("IDAT", zlibOf(std::vector<uint8_t>(2 * 9, 0)));
+    ChunkedPng unknownCritical;
+    unknownCritical.header(2, 2);
+    unknownCritical.add("ABCD", {1, 2});
+    unknownCritical.add("IDAT", zlibOf(std::vector<uint8_t>(2 * 9, 0)));
+    const std::string text = "just some text, named .png";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"text", {text.begin(), text.end()}, "not a PNG file"},
+        {"signature only", {valid.begin(), valid.begin() + 8}, "truncated PNG file"},
+        {"cut in half", {valid.begin(), valid.begin() + long(valid.size() / 2)}, "truncated PNG file: its IDAT chunk is cut short"},
+        {"CRC", badCrc, "damaged PNG file: CRC error in its IDAT chunk"},
+        {"huge", huge.bytes, "image too large: 16384x16384 (at most 16384 a side and 16777216 pixels)"},
+        {"unproven", unproven.bytes,
+         "PNG declares 4096x4096 but holds only " + std::to_string(unproven.bytes.size() - 57) + " bytes of image data"},
+        {"no data", noData.bytes, "damaged PNG file: no image data"},
+        {"no palette", noPalette.bytes, "damaged PNG file: no palette before the image data"},
+        {"two headers", twoHeaders.bytes, "damaged PNG file: a second header"},
+        {"unknown critical chunk", unknownCritical.bytes, "damaged PNG file: unknown critical chunk ABCD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(engine::checkImage(c.bytes), c.error);
+        Image img;
+        std::string error;
+        EXPECT_FALSE(engine::decodeImage(c.bytes, img, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(img.empty());
+        // libpng alone refuses them as well (the oversized ones only after a huge allocation).
+        if (c.error.rfind("damaged", 0) == 0 || c.error.rfind("truncated", 0) == 0) {
+            EXPECT_FALSE(engine::decodePngReference(c.bytes, img));
+        }
+    }
+    int w = 0, h = 0;
+    EXPECT_EQ(engine::checkImage(valid, &w, &h), "");
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+}
+
+// Sound chunks around a broken compressed stream: only the decode finds it, and says so.
+TEST(ImageDecode, BrokenDataBehindSoundChunksFailsTheDecodeWithLibpngsReason) {
+    ChunkedPng png;
+    png.header(4, 4);
+    std::vector<uint8_t> data = zlibOf(std::vector<uint8_t>(4 * 17, 1));
+    data[1] ^= 0xFF;  // a zlib header that does not check
+    png.add("IDAT", data);
+    png.add("IEND", {});
+    int w = 0, h = 0;
+    EXPECT_EQ(engine::checkImage(png.bytes, &w, &h), "");
+    EXPECT_EQ(w, 4);
+    Image img;
+    std::string error;
+    EXPECT_FALSE(engine::decodeImage(png.bytes, img, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(ImageFileTest, RoundTripKeepsPremultipliedPixelsAndStoresStraightAlpha) {

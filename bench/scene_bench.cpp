@@ -1,0 +1,389 @@
+// Scene changes and memory: the frames that build a level, the level select and level 8's
+// close-up (each with its render), scene teardown, and peak resident memory over a session.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "engine/action.h"
+#include "engine/node.h"
+#include "engine/ref.h"
+#include "engine/sprite.h"
+#include "engine/stage.h"
+#include "levels/hospital/chechup_view8.h"
+#include "runner/game_driver.h"
+#include "shell/level_screen.h"
+
+using namespace engine;
+
+namespace {
+
+DriverOptions sceneOptions() {
+    DriverOptions o;
+    o.assetDirs = {LARKSPUR_ASSET_DIR};
+    return o;
+}
+
+// Runs `act`, which advances one frame, then draws the window: the wall time of both, in ms.
+double timedFrame(GameDriver& d, const std::function<void()>& act) {
+    const auto t0 = std::chrono::steady_clock::now();
+    act();
+    d.renderFrame();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The worst frame (with its render) over `frames` frames, the first of which runs `act`.
+double worstFrame(GameDriver& d, const std::function<void()>& act, int frames) {
+    double worst = timedFrame(d, act);
+    for (int i = 1; i < frames; ++i) worst = std::max(worst, timedFrame(d, [&] { d.frames(1); }));
+    return worst;
+}
+
+engine::Vec2 thumbnailPlace(int level) {
+    static const engine::Vec2 grid[4] = {{265, 504}, {765, 504}, {265, 239}, {765, 239}};
+    if (level >= 13) return level == 13 ? engine::Vec2{291, 418} : engine::Vec2{740, 418};
+    return grid[(level - 1) % 4];
+}
+
+// From the title or a level: the level select, on the page that holds `level`.
+void toLevelSelect(GameDriver& d, int level) {
+    const std::string shown = d.sceneClass();
+    if (shown == "Main_screen") {
+        d.tap(748, 310);  // PLAY
+    } else if (shown == "ChechupView8") {
+        d.tap(52, 710);  // gear
+        d.wait(0.9);
+        d.tap(147, 710);  // level page
+    } else if (shown != "Level_screen") {
+        d.key(6);  // back
+    }
+    d.wait(0.9);
+    auto* screen = d.layerAs<Level_screen>();
+    if (!screen) return;
+    const int page = (level - 1) / 4;
+    while (screen->pageIndex() < page) {
+        d.tap(972, 366);
+        d.wait(1.1);
+    }
+    while (screen->pageIndex() > page) {
+        d.tap(57, 366);
+        d.wait(1.1);
+    }
+}
+
+double statusMiB(const char* key);
+
+int stepOf(Node* level) {
+    const std::string s = level ? level->stateLine() : "";
+    const size_t at = s.find("step=");
+    return at == std::string::npos ? 0 : std::atoi(s.c_str() + at + 5);
+}
+
+// Level 8 up to its close-up: steps 1 to 7 as a child plays them, then the probe rubbed over the
+// gel until the close-up opens, and the rest. With `timeCloseUp`, the worst frame of that rub and
+// the half second after it.
+double playLevel8(GameDriver& d, bool timeCloseUp) {
+    auto* level = d.layerAs<ChechupView8>();
+    if (!level) return 0;
+    auto listen = [&](float x, float y, float lx, float ly) {
+        d.down(x, y);
+        d.move(600, 550);
+        d.move(lx, ly);
+        d.up(lx, ly);
+    };
+    d.drag(813, 527, 149, 600);
+    d.drag(371, 465, 147, 510);
+    d.wait(2.2);
+    listen(879, 639, 278, 426);
+    d.wait(2.4);
+    d.drag(787, 281, 284, 351);
+    d.wait(4);
+    d.drag(912, 381, 87, 363);
+    d.wait(6);
+    d.drag(926, 216, 298, 349);
+    d.frames(1);
+    d.down(369, 402);
+    for (int i = 0; i < 1000 && stepOf(level) == 7; ++i) d.move(i % 2 ? 291 : 271, 344);
+    d.up(291, 344);
+    double worst = 0;
+    d.down(652, 476);
+    for (int i = 0; i < 1000 && stepOf(level) == 8; ++i) {
+        const float x = i % 2 ? 269 : 267;
+        if (timeCloseUp)
+            worst = std::max(worst, timedFrame(d, [&] { d.move(x, 369); }));
+        else
+            d.move(x, 369);
+    }
+    if (timeCloseUp) worst = std::max(worst, worstFrame(d, [&] { d.up(268, 369); }, 30));
+    else d.up(268, 369);
+    // The rest: the zoomed tape and stethoscope.
+    d.drag(254, 71, 518, 327);
+    d.wait(4);
+    listen(748, 72, 572, 344);
+    d.wait(3.9);
+    return worst;
+}
+
+// Whole plays of the levels whose steps are short to write down (those of the level tests),
+// each step as a child plays it; the other levels are only looked at for a while.
+void playLevel(GameDriver& d, int level) {
+    Node* layer = d.layer();
+    auto until = [&](int step) { d.runUntil([&] { return stepOf(layer) == step; }, 900); };
+    auto drag5 = [&](float x1, float y1, float x2, float y2) {
+        d.down(x1, y1);
+        for (int i = 1; i <= 5; ++i) d.move(x1 + (x2 - x1) * float(i) / 5, y1 + (y2 - y1) * float(i) / 5);
+        d.up(x2, y2);
+    };
+    auto rub = [&](Vec2 from, float x, float y, float dx) {
+        const int s = stepOf(layer);
+        d.down(from.x, from.y);
+        for (int n = 0; n < 1000 && stepOf(layer) == s; ++n) d.move(x + float(n % 2) * dx, y);
+        d.up(x, y);
+    };
+    switch (level) {
+        case 2:
+            d.down(925, 407);
+            d.move(634, 434);
+            d.up(634, 434);
+            d.wait(3.6);
+            d.tap(932, 545);
+            for (Vec2 p : {Vec2{406, 507}, Vec2{540, 487}}) {
+                d.down(735, 213);
+                d.move(p.x, p.y);
+                d.up(p.x, p.y);
+                d.wait(1.7);
+            }
+            d.down(318, 254);
+            for (int i = 0; i < 70; ++i) d.move(i % 2 ? 420 : 400, 300);
+            d.up(410, 300);
+            d.drag(799, 598, 624, 435);
+            d.drag(918, 290, 683, 110);
+            d.tap(473, 551);
+            break;
+        case 3:
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass == 0) {
+                    d.tap(767, 89);
+                    d.tap(79, 582);
+                    d.tap(399, 97);
+                }
+                d.tap(80, 520);
+                d.tap(527, 91);
+                d.wait(5.5);
+                d.drag(88, 366, 851, 74);
+                d.wait(7.0);
+                rub({540, 504}, 500, 240, 1);
+            }
+            break;
+        case 5: {
+            const Vec2 shower{82, 528}, head{245, 654}, bath{685, 325};
+            for (int s = 1; s <= 11; ++s) {
+                switch (s) {
+                    case 1: d.drag(174, 212, bath.x, bath.y); break;
+                    case 2: d.drag(700, 515, bath.x, bath.y); break;
+                    case 3:
+                        d.down(59, 193);
+                        d.move(243, 627);
+                        d.move(224, 567);
+                        d.move(273, 564);
+                        d.up(273, 564);
+                        break;
+                    case 4: rub(shower, 247, 578, 10); break;
+                    case 5: d.drag(91, 277, 360, 378); d.wait(2.4); break;
+                    case 6: rub(shower, 364, 372, 10); break;
+                    case 7: rub(shower, 256, 570, 10); break;
+                    case 8: d.drag(923, 513, head.x, head.y); break;
+                    case 9: rub(shower, 263, 595, 10); break;
+                    case 10: d.drag(809, 482, head.x, head.y); break;
+                    case 11: d.tap(506, 130); break;
+                }
+                if (s < 11) until(s + 1);
+            }
+            break;
+        }
+        case 8: playLevel8(d, false); break;
+        case 9:
+            d.drag(627, 116, 482, 228), until(2);
+            d.tap(445, 108), until(3);
+            d.drag(484, 238, 326, 155), until(4);
+            d.drag(324, 150, 169, 534), until(6);
+            d.drag(453, 410, 169, 534), until(7);
+            d.drag(387, 427, 169, 534), until(8);
+            d.drag(495, 442, 169, 534), until(9);
+            d.drag(154, 155, 245, 301), until(10);
+            d.tap(772, 102), until(11);
+            d.tap(249, 514);
+            d.tap(828, 264);
+            until(12);
+            break;
+        case 12: {
+            const Vec2 home[6] = {{}, {726, 600}, {790, 561}, {854, 597}, {916, 607}, {988, 586}};
+            for (int k = 1; k <= 5; ++k) {
+                d.drag(home[k].x, home[k].y, 403, 240);
+                d.wait(6.7);
+                for (int i = 0; i < 3; ++i) d.tap(165, 221);
+                d.wait(0.4);
+            }
+            break;
+        }
+        case 14: {
+            struct Step {
+                float x1, y1, x2, y2, wait;
+            };
+            const Step steps[] = {{643, 693, 371, 309, 4.6f}, {281, 91, 317, 358, 2.2f}, {132, 108, 226, 323, 1.0f},
+                                  {300, 308, 859, 517, 3.2f}, {98, 72, 229, 370, 2.4f},  {464, 697, 464, 697, 6.0f},
+                                  {300, 350, 635, 470, 3.4f}, {536, 82, 285, 348, 0.4f}, {299, 359, 299, 359, 2.0f},
+                                  {299, 359, 299, 359, 2.0f}, {188, 337, 188, 337, 0.4f}};
+            for (const Step& st : steps) {
+                if (st.x1 == st.x2 && st.y1 == st.y2) d.tap(st.x1, st.y1);
+                else drag5(st.x1, st.y1, st.x2, st.y2);
+                d.wait(st.wait);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// The frame that builds a level (entered from its page of the level select), with its render:
+// the worst frame from the thumbnail's touch to the end of the fade.
+void BM_SceneBuildFrame(benchmark::State& state) {
+    const int level = int(state.range(0));
+    double worst = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        {
+            GameDriver d(sceneOptions());
+            d.start();
+            toLevelSelect(d, level);
+            const Vec2 p = thumbnailPlace(level);
+            ms = timedFrame(d, [&] { d.down(p.x, p.y); });
+            ms = std::max(ms, worstFrame(d, [&] { d.up(p.x, p.y); }, 36));
+            if (d.sceneClass() == "Level_screen") {
+                state.SkipWithError("the level did not open");
+                break;
+            }
+        }
+        state.SetIterationTime(ms / 1000);
+        worst = std::max(worst, ms);
+    }
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_SceneBuildFrame)->DenseRange(1, 14)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The level select's first showing, from the title's PLAY.
+void BM_LevelSelectFrame(benchmark::State& state) {
+    double worst = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        {
+            GameDriver d(sceneOptions());
+            d.start();
+            d.frames(2);
+            ms = timedFrame(d, [&] { d.down(748, 310); });
+            ms = std::max(ms, worstFrame(d, [&] { d.up(748, 310); }, 36));
+            if (d.sceneClass() != "Level_screen") {
+                state.SkipWithError("the level select did not open");
+                break;
+            }
+        }
+        state.SetIterationTime(ms / 1000);
+        worst = std::max(worst, ms);
+    }
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_LevelSelectFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Level 8's close-up opening: the worst frame of the probe's last rub and the second after it.
+void BM_Level8CloseUpFrame(benchmark::State& state) {
+    double worst = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        {
+            GameDriver d(sceneOptions());
+            d.start();
+            toLevelSelect(d, 8);
+            const Vec2 p = thumbnailPlace(8);
+            d.tap(p.x, p.y);
+            d.wait(0.6);
+            ms = playLevel8(d, true);
+            if (!d.layerAs<ChechupView8>()->zoomLayer()) state.SkipWithError("no close-up");
+        }
+        state.SetIterationTime(ms / 1000);
+        worst = std::max(worst, ms);
+    }
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_Level8CloseUpFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Tearing down a scene of N nodes, each turning under an action.
+void BM_SceneTeardown(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Stage::get().reset();
+        Scene* scene = Scene::create();
+        scene->retain();
+        for (int i = 0; i < n; ++i) {
+            Node* node = Node::create();
+            scene->addChild(node);
+            node->runAction(repeatForever(rotateBy(1, 90)));
+        }
+        pool::drain();
+        state.ResumeTiming();
+        scene->release();
+    }
+    Stage::get().reset();
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_SceneTeardown)->RangeMultiplier(4)->Range(625, 10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Resident memory now and at its peak, in MiB (Linux /proc).
+double statusMiB(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+    return 0;
+}
+
+// Every level one after another in one session, from the title: entered from the level select,
+// played (playLevel), watched for eight more seconds with a frame drawn every second, left by the
+// back key (level 8: the gear and the level button). Peak resident memory over the session.
+void BM_WholeGameSessionMemory(benchmark::State& state) {
+    double peak = 0, start = 0;
+    for (auto _ : state) {
+        { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the peak
+        start = statusMiB("VmRSS:");
+        GameDriver d(sceneOptions());
+        d.start();
+        for (int level = 1; level <= 14; ++level) {
+            toLevelSelect(d, level);
+            const Vec2 p = thumbnailPlace(level);
+            d.tap(p.x, p.y);
+            d.wait(0.6);
+            if (d.sceneClass() == "Level_screen") state.SkipWithError("a level did not open");
+            playLevel(d, level);
+            for (int s = 0; s < 8; ++s) {
+                d.wait(1);
+                d.renderFrame();
+            }
+            if (std::getenv("LARKSPUR_BENCH_VERBOSE"))
+                std::fprintf(stderr, "level %d: step %d, resident %.1f MiB, peak %.1f MiB\n", level,
+                             stepOf(d.layer()), statusMiB("VmRSS:"), statusMiB("VmHWM:"));
+        }
+        toLevelSelect(d, 1);
+        peak = statusMiB("VmHWM:");
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["start_MiB"] = start;
+}
+BENCHMARK(BM_WholeGameSessionMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
