@@ -18,6 +18,7 @@
 #include "engine/stage.h"
 #include "levels/hospital/chechup_view8.h"
 #include "runner/game_driver.h"
+#include "bench/level_plays.h"
 #include "shell/level_screen.h"
 
 using namespace engine;
@@ -130,127 +131,6 @@ double playLevel8(GameDriver& d, bool timeCloseUp) {
     return worst;
 }
 
-// Whole plays of the levels whose steps are short to write down (those of the level tests),
-// each step as a child plays it; the other levels are only looked at for a while.
-void playLevel(GameDriver& d, int level) {
-    Node* layer = d.layer();
-    auto until = [&](int step) { d.runUntil([&] { return stepOf(layer) == step; }, 900); };
-    auto drag5 = [&](float x1, float y1, float x2, float y2) {
-        d.down(x1, y1);
-        for (int i = 1; i <= 5; ++i) d.move(x1 + (x2 - x1) * float(i) / 5, y1 + (y2 - y1) * float(i) / 5);
-        d.up(x2, y2);
-    };
-    auto rub = [&](Vec2 from, float x, float y, float dx) {
-        const int s = stepOf(layer);
-        d.down(from.x, from.y);
-        for (int n = 0; n < 1000 && stepOf(layer) == s; ++n) d.move(x + float(n % 2) * dx, y);
-        d.up(x, y);
-    };
-    switch (level) {
-        case 2:
-            d.down(925, 407);
-            d.move(634, 434);
-            d.up(634, 434);
-            d.wait(3.6);
-            d.tap(932, 545);
-            for (Vec2 p : {Vec2{406, 507}, Vec2{540, 487}}) {
-                d.down(735, 213);
-                d.move(p.x, p.y);
-                d.up(p.x, p.y);
-                d.wait(1.7);
-            }
-            d.down(318, 254);
-            for (int i = 0; i < 70; ++i) d.move(i % 2 ? 420 : 400, 300);
-            d.up(410, 300);
-            d.drag(799, 598, 624, 435);
-            d.drag(918, 290, 683, 110);
-            d.tap(473, 551);
-            break;
-        case 3:
-            for (int pass = 0; pass < 2; ++pass) {
-                if (pass == 0) {
-                    d.tap(767, 89);
-                    d.tap(79, 582);
-                    d.tap(399, 97);
-                }
-                d.tap(80, 520);
-                d.tap(527, 91);
-                d.wait(5.5);
-                d.drag(88, 366, 851, 74);
-                d.wait(7.0);
-                rub({540, 504}, 500, 240, 1);
-            }
-            break;
-        case 5: {
-            const Vec2 shower{82, 528}, head{245, 654}, bath{685, 325};
-            for (int s = 1; s <= 11; ++s) {
-                switch (s) {
-                    case 1: d.drag(174, 212, bath.x, bath.y); break;
-                    case 2: d.drag(700, 515, bath.x, bath.y); break;
-                    case 3:
-                        d.down(59, 193);
-                        d.move(243, 627);
-                        d.move(224, 567);
-                        d.move(273, 564);
-                        d.up(273, 564);
-                        break;
-                    case 4: rub(shower, 247, 578, 10); break;
-                    case 5: d.drag(91, 277, 360, 378); d.wait(2.4); break;
-                    case 6: rub(shower, 364, 372, 10); break;
-                    case 7: rub(shower, 256, 570, 10); break;
-                    case 8: d.drag(923, 513, head.x, head.y); break;
-                    case 9: rub(shower, 263, 595, 10); break;
-                    case 10: d.drag(809, 482, head.x, head.y); break;
-                    case 11: d.tap(506, 130); break;
-                }
-                if (s < 11) until(s + 1);
-            }
-            break;
-        }
-        case 8: playLevel8(d, false); break;
-        case 9:
-            d.drag(627, 116, 482, 228), until(2);
-            d.tap(445, 108), until(3);
-            d.drag(484, 238, 326, 155), until(4);
-            d.drag(324, 150, 169, 534), until(6);
-            d.drag(453, 410, 169, 534), until(7);
-            d.drag(387, 427, 169, 534), until(8);
-            d.drag(495, 442, 169, 534), until(9);
-            d.drag(154, 155, 245, 301), until(10);
-            d.tap(772, 102), until(11);
-            d.tap(249, 514);
-            d.tap(828, 264);
-            until(12);
-            break;
-        case 12: {
-            const Vec2 home[6] = {{}, {726, 600}, {790, 561}, {854, 597}, {916, 607}, {988, 586}};
-            for (int k = 1; k <= 5; ++k) {
-                d.drag(home[k].x, home[k].y, 403, 240);
-                d.wait(6.7);
-                for (int i = 0; i < 3; ++i) d.tap(165, 221);
-                d.wait(0.4);
-            }
-            break;
-        }
-        case 14: {
-            struct Step {
-                float x1, y1, x2, y2, wait;
-            };
-            const Step steps[] = {{643, 693, 371, 309, 4.6f}, {281, 91, 317, 358, 2.2f}, {132, 108, 226, 323, 1.0f},
-                                  {300, 308, 859, 517, 3.2f}, {98, 72, 229, 370, 2.4f},  {464, 697, 464, 697, 6.0f},
-                                  {300, 350, 635, 470, 3.4f}, {536, 82, 285, 348, 0.4f}, {299, 359, 299, 359, 2.0f},
-                                  {299, 359, 299, 359, 2.0f}, {188, 337, 188, 337, 0.4f}};
-            for (const Step& st : steps) {
-                if (st.x1 == st.x2 && st.y1 == st.y2) d.tap(st.x1, st.y1);
-                else drag5(st.x1, st.y1, st.x2, st.y2);
-                d.wait(st.wait);
-            }
-            break;
-        }
-        default: break;
-    }
-}
-
 // The frame that builds a level (entered from its page of the level select), with its render:
 // the worst frame from the thumbnail's touch to the end of the fade.
 void BM_SceneBuildFrame(benchmark::State& state) {
@@ -353,9 +233,9 @@ double statusMiB(const char* key) {
     return 0;
 }
 
-// Every level one after another in one session, from the title: entered from the level select,
-// played (playLevel), watched for eight more seconds with a frame drawn every second, left by the
-// back key (level 8: the gear and the level button). Peak resident memory over the session.
+// Every level one after another in one session, from the title: each played whole (the plays
+// of bench/level_plays.h, every frame drawn; some end back on the level select), watched for eight
+// more seconds with a frame drawn every second, then left for the level select and the title. Peak resident memory over it.
 void BM_WholeGameSessionMemory(benchmark::State& state) {
     double peak = 0, start = 0;
     for (auto _ : state) {
@@ -363,22 +243,19 @@ void BM_WholeGameSessionMemory(benchmark::State& state) {
         start = statusMiB("VmRSS:");
         GameDriver d(sceneOptions());
         d.start();
-        for (int level = 1; level <= 14; ++level) {
-            toLevelSelect(d, level);
-            const Vec2 p = thumbnailPlace(level);
-            d.tap(p.x, p.y);
-            d.wait(0.6);
-            if (d.sceneClass() == "Level_screen") state.SkipWithError("a level did not open");
-            playLevel(d, level);
+        for (const levelplay::Play& play : levelplay::kPlays) {
+            levelplay::Player(d).run(play.script);
             for (int s = 0; s < 8; ++s) {
                 d.wait(1);
                 d.renderFrame();
             }
             if (std::getenv("LARKSPUR_BENCH_VERBOSE"))
-                std::fprintf(stderr, "level %d: step %d, resident %.1f MiB, peak %.1f MiB\n", level,
+                std::fprintf(stderr, "level %d (%s): step %d, resident %.1f MiB, peak %.1f MiB\n", play.level, d.sceneClass().c_str(),
                              stepOf(d.layer()), statusMiB("VmRSS:"), statusMiB("VmHWM:"));
+            toLevelSelect(d, 1);
+            d.key(6);  // the title
+            d.wait(0.9);
         }
-        toLevelSelect(d, 1);
         peak = statusMiB("VmHWM:");
     }
     state.counters["peak_MiB"] = peak;
