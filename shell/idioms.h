@@ -54,6 +54,14 @@ inline void reaim(engine::Sprite* hand, const HandAim& a) {
     hand->runAction(engine::repeatForever(engine::sequence(loop)));
 }
 
+// A chain's or a finish's closing call belongs to one step: it acts (and moves the counter on)
+// only while the counter is still there. A late or second call, once the counter has moved on,
+// leaves the counter, the hint hand and the holding flag alone, so the counter never goes back.
+template <class Close>
+void closeStep(int counter, int belongsTo, Close&& close) {
+    if (counter == belongsTo) close();
+}
+
 // Moves that run at once on one node add up, so an item put at a place while one of its moves
 // still runs would end elsewhere. These stop the item's actions first: for items whose only
 // actions are moves.
