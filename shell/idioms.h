@@ -54,14 +54,6 @@ inline void reaim(engine::Sprite* hand, const HandAim& a) {
     hand->runAction(engine::repeatForever(engine::sequence(loop)));
 }
 
-// A chain's or a finish's closing call belongs to one step: it acts (and moves the counter on)
-// only while the counter is still there. A late or second call, once the counter has moved on,
-// leaves the counter, the hint hand and the holding flag alone, so the counter never goes back.
-template <class Close>
-void closeStep(int counter, int belongsTo, Close&& close) {
-    if (counter == belongsTo) close();
-}
-
 // Moves that run at once on one node add up, so an item put at a place while one of its moves
 // still runs would end elsewhere. These stop the item's actions first: for items whose only
 // actions are moves.
@@ -118,6 +110,18 @@ inline std::vector<std::string> numbered(const char* fmt, int from, int to) {
     std::vector<std::string> out;
     for (int i = from; i <= to; ++i) out.push_back(engine::format(fmt, i));
     return out;
+}
+
+}  // namespace idiom
+
+namespace idiom {
+
+// A chain or finish moves the step counter forward only from the step it belongs to: true when
+// the counter was at `from` and now is `to`; false, leaving it alone, when it has moved on.
+inline bool advanceStep(int& step, int from, int to) {
+    if (step != from) return false;
+    step = to;
+    return true;
 }
 
 }  // namespace idiom

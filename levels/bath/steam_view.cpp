@@ -228,7 +228,7 @@ void SteamView::pour(int nextStep) {
         delay(2),
         scaleTo(0.1f, 0),
         // A pour started again while one ran ends later; it must not take the step back.
-        callFunc([this, nextStep] { idiom::closeStep(step_, nextStep - 1, [this, nextStep] { step_ = nextStep; }); }),
+        callFunc([this, nextStep] { idiom::advanceStep(step_, nextStep - 1, nextStep); }),
     }));
 }
 
@@ -266,7 +266,7 @@ void SteamView::jugAnim() {
         callFunc([this] { clockAnimation(); }),
         callFunc([this, due] {
             dropAppear();
-            idiom::closeStep(step_, due, [this, due] { step_ = due + 1; });
+            idiom::advanceStep(step_, due, due + 1);
         }),
     }));
     idiom::markUsed(jug_);
