@@ -49,6 +49,14 @@ public:
     void key(int code);
     void background();
     void foreground();
+    // Called after every frame the driver runs; tests watch the game there or queue input for
+    // the next frame (Stage::queueTouches).
+    void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
+    // Whether a touch the driver put down has not been lifted or cancelled yet.
+    bool anyTouchDown() const { return !down_.empty(); }
+    // Where the first touch last went down and last came up (or was cancelled).
+    engine::Vec2 lastDown() const { return lastDown_; }
+    engine::Vec2 lastUp() const { return lastUp_; }
 
     // Observation.
     const std::vector<engine::JournalEvent>& events() const;
@@ -75,6 +83,9 @@ public:
 
 private:
     std::string writable_;
+    std::function<void()> frameHook_;
+    std::set<int> down_;
+    engine::Vec2 lastDown_, lastUp_;
     bool ownsWritable_ = false;
     engine::RecordingPlatform* platform_ = nullptr;
 };
