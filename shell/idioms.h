@@ -101,3 +101,15 @@ inline std::vector<std::string> numbered(const char* fmt, int from, int to) {
 }
 
 }  // namespace idiom
+
+namespace idiom {
+
+// A chain or finish moves the step counter forward only from the step it belongs to: true when
+// the counter was at `from` and now is `to`; false, leaving it alone, when it has moved on.
+inline bool advanceStep(int& step, int from, int to) {
+    if (step != from) return false;
+    step = to;
+    return true;
+}
+
+}  // namespace idiom
