@@ -14,6 +14,11 @@
 
 using namespace engine;
 
+// The step plays, from play_level9.cpp.
+namespace play9 {
+void play(GameDriver& d, int s);
+}  // namespace play9
+
 namespace {
 
 class Level9 : public ::testing::Test {
@@ -68,25 +73,8 @@ protected:
     }
     void untilStep(int s) { ASSERT_TRUE(d.runUntil([&] { return step() == s; }, 800)) << "step " << s; }
 
-    // One successful play of each step, as a child drags, up to the next step.
-    void play(int s) {
-        switch (s) {
-            case 5: d.drag(627, 116, 482, 228); untilStep(2); break;
-            case 2: d.tap(445, 108); untilStep(3); break;
-            case 3: d.drag(484, 238, 326, 155); untilStep(4); break;
-            case 4: d.drag(324, 150, 169, 534); untilStep(6); break;
-            case 6: d.drag(453, 410, 169, 534); untilStep(7); break;
-            case 7: d.drag(387, 427, 169, 534); untilStep(8); break;
-            case 8: d.drag(495, 442, 169, 534); untilStep(9); break;
-            case 9: d.drag(154, 155, 245, 301); untilStep(10); break;
-            case 10: d.tap(772, 102); untilStep(11); break;
-            case 11:
-                d.tap(249, 514);
-                d.tap(828, 264);
-                untilStep(12);
-                break;
-        }
-    }
+    // One successful play of each step (play_level9.cpp), up to the next step.
+    void play(int s) { play9::play(d, s); }
     void playUpTo(int s) {
         static const int order[] = {5, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12};
         for (int i : order) {
