@@ -47,7 +47,10 @@ void GameDriver::start() {
 }
 
 void GameDriver::frames(int n) {
-    for (int i = 0; i < n; ++i) Stage::get().frame();
+    for (int i = 0; i < n; ++i) {
+        Stage::get().frame();
+        if (frameHook_) frameHook_();
+    }
 }
 
 void GameDriver::wait(double seconds) { frames(int(std::lround(seconds * 60))); }
@@ -61,6 +64,12 @@ bool GameDriver::runUntil(const std::function<bool()>& done, int maxFrames) {
 }
 
 void GameDriver::touches(TouchPhase phase, std::vector<std::pair<int, Vec2>> points) {
+    for (const auto& [id, at] : points) {
+        if (phase == TouchPhase::Began)
+            down_.insert(id);
+        else if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+            down_.erase(id);
+    }
     Stage::get().queueTouches(phase, std::move(points));
     frames(1);
 }

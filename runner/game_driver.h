@@ -49,6 +49,11 @@ public:
     void key(int code);
     void background();
     void foreground();
+    // Called after every frame the driver runs; tests watch the game there or queue input for
+    // the next frame (Stage::queueTouches).
+    void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
+    // Whether a touch the driver put down has not been lifted or cancelled yet.
+    bool anyTouchDown() const { return !down_.empty(); }
 
     // Observation.
     const std::vector<engine::JournalEvent>& events() const;
@@ -75,6 +80,8 @@ public:
 
 private:
     std::string writable_;
+    std::function<void()> frameHook_;
+    std::set<int> down_;
     bool ownsWritable_ = false;
     engine::RecordingPlatform* platform_ = nullptr;
 };

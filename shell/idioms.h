@@ -54,6 +54,18 @@ inline void reaim(engine::Sprite* hand, const HandAim& a) {
     hand->runAction(engine::repeatForever(engine::sequence(loop)));
 }
 
+// Moves that run at once on one node add up, so an item put at a place while one of its moves
+// still runs would end elsewhere. These stop the item's actions first: for items whose only
+// actions are moves.
+inline void placeAt(engine::Node* item, engine::Vec2 p) {
+    item->stopAllActions();
+    item->setPosition(p);
+}
+inline void moveOnlyTo(engine::Node* item, float seconds, engine::Vec2 p) {
+    item->stopAllActions();
+    item->runAction(engine::moveTo(seconds, p));
+}
+
 // The fixed times of a level's re-aims: to B, back to A, the pause after.
 struct AimTimes {
     float moveTime = 0.3f, backTime = 0.3f, pause = 0.3f;

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "shell/host.h"
+#include "shell/idioms.h"
 #include "shell/level_table.h"
 #include "shell/main_screen.h"
 
@@ -75,8 +76,10 @@ bool Level_screen::onTouchesBegan(Touch* touch) {
 
 void Level_screen::onTouchesMoved(Touch* touch) { touch_ = convertToNodeSpace(touch->getLocation()); }
 
+// A press while the earlier moves still run takes over from them: every thumbnail ends on its
+// place or its parking place, however fast the presses come.
 void Level_screen::movePage(Sprite* const* thumbs, int count, const Vec2* places) {
-    for (int i = 1; i <= count; ++i) thumbs[i]->runAction(moveTo(0.8f, places[i]));
+    for (int i = 1; i <= count; ++i) idiom::moveOnlyTo(thumbs[i], 0.8f, places[i]);
 }
 
 static Action* pagePulse(const shell::LayoutFactors& f) {

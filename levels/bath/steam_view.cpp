@@ -370,7 +370,7 @@ void SteamView::tapCircle(const CreamTap& c) {
 void SteamView::finishCreams() {
     creams_[4]->setScale(1);
     tube_->setScale(0);
-    tube_->setPosition(P(85, 440));
+    idiom::placeAt(tube_, P(85, 440));  // also when the last tap's move still runs
     tube_->setTexture("cream_thumb.png");
     tube_->setScale(1);
     circle_->setScale(0);

@@ -15,6 +15,12 @@
 
 using namespace engine;
 
+namespace level2 {  // the whole play, in play_level2.cpp
+void play(GameDriver& d, int s);
+void shave(GameDriver& d, float x, float y);
+void rubSpray(GameDriver& d, int moves);
+}  // namespace level2
+
 namespace {
 
 class Level2 : public ::testing::Test {
@@ -40,43 +46,14 @@ protected:
     Sprite* jewel(int k) { return sprite["jwellery" + std::to_string(k) + ".png"]; }
     Sprite* tuft(int k) { return sprite["lyr_hair" + std::to_string(k) + ".png"]; }
 
-    // One successful play of each step, as a child does it; waits where a chain must end first.
-    void play(int s) {
-        switch (s) {
-            case 1:
-                d.down(925, 407);
-                d.move(634, 434);  // over jewel 3
-                d.up(634, 434);
-                d.wait(3.6);
-                break;
-            case 4:
-                d.tap(932, 545);
-                shave(406, 507);
-                shave(540, 487);
-                break;
-            case 5: rubSpray(70); break;
-            case 6: d.drag(799, 598, 624, 435); break;
-            case 7: d.drag(918, 290, 683, 110); break;
-            case 8: d.tap(473, 551); break;
-        }
-    }
+    void play(int s) { level2::play(d, s); }
     void playUpTo(int s) {
         for (int i : {1, 4, 5, 6, 7})
             if (i < s) play(i);
         ASSERT_EQ(step(), s);
     }
-    // The razor from its home to a finger place, lifted there; the tuft's chain ends 1.7 s later.
-    void shave(float x, float y) {
-        d.down(735, 213);
-        d.move(x, y);
-        d.up(x, y);
-        d.wait(1.7);
-    }
-    void rubSpray(int moves) {
-        d.down(318, 254);
-        for (int i = 0; i < moves; ++i) d.move(i % 2 ? 420 : 400, 300);
-        d.up(410, 300);
-    }
+    void shave(float x, float y) { level2::shave(d, x, y); }
+    void rubSpray(int moves) { level2::rubSpray(d, moves); }
 
     // A hint hand wiggling between A and B, shown, at a rotation (exactly, not modulo a full turn)
     // and flip.

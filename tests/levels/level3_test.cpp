@@ -15,6 +15,11 @@
 
 using namespace engine;
 
+namespace level3 {  // the whole play, in play_level3.cpp
+void play(GameDriver& d, int s);
+void wipe(GameDriver& d, float x, float y, int moves);
+}  // namespace level3
+
 namespace {
 
 class Level3 : public ::testing::Test {
@@ -47,40 +52,13 @@ protected:
     Sprite* cream(int k) { return sprite[std::to_string(k) + "cream.png"]; }
     Sprite* drop(int i) { return drops[size_t(i - 1)]; }  // in index order: one z, added in order
 
-    // One successful play of each step as a child does it; waits where a chain must end first.
-    void play(int s) {
-        switch (s) {
-            case 1: d.tap(767, 89); break;
-            case 2: d.tap(79, 582); break;
-            case 3: d.tap(399, 97); break;
-            case 4:
-            case 8: d.tap(80, 520); break;
-            case 5:
-            case 10:
-                d.tap(527, 91);
-                d.wait(5.5);
-                break;
-            case 6:
-            case 11:
-                d.drag(88, 366, 851, 74);
-                d.wait(7.0);  // the clock's end: the towel is usable again
-                break;
-            case 7:
-            case 12: wipe(500, 240, 100); break;
-        }
-    }
+    void play(int s) { level3::play(d, s); }
     void playUpTo(int s) {
         for (int i = 1; i < s; ++i)
             if (i != 9) play(i);
         ASSERT_EQ(step(), s);
     }
-    // Picks the towel and rubs with the finger at (x, y), `moves` times or until the step ends.
-    void wipe(float x, float y, int moves) {
-        const int from = step();
-        d.down(540, 504);
-        for (int i = 0; i < moves && step() == from; ++i) d.move(x + float(i % 2), y);
-        d.up(x, y);
-    }
+    void wipe(float x, float y, int moves) { level3::wipe(d, x, y, moves); }
     // Images shown by a sprite over the next frames; "-" at scale 0.
     Film film(Sprite* s, int frames) {
         return filmOf(d, frames, [s] { return s->getScale() > 0 ? s->imageName() : std::string("-"); });

@@ -14,6 +14,13 @@
 
 using namespace engine;
 
+namespace level5 {  // the whole play, in play_level5.cpp
+void paint(GameDriver& d);
+int rub(GameDriver& d, float x, float y, int moves);
+void act(GameDriver& d, int s);
+bool play(GameDriver& d, int s);
+}  // namespace level5
+
 namespace {
 
 constexpr Vec2 kShowerHome{82, 528};
@@ -45,47 +52,10 @@ protected:
     Sprite* hand() { return sprite["handd.png"]; }
     Sprite* shower() { return sprite["showr_thumb.png"]; }
 
-    // The brush over the three dots, one move each.
-    void paint() {
-        d.down(59, 193);
-        d.move(243, 627);
-        d.move(224, 567);
-        d.move(273, 564);
-        d.up(273, 564);
-    }
-    // The shower picked at home and rubbed to and fro at (x, y), `moves` times or until the step ends.
-    int rub(float x, float y, int moves = 1000) {
-        const int s = step();
-        d.down(kShowerHome.x, kShowerHome.y);
-        int n = 0;
-        for (; n < moves && step() == s; ++n) d.move(x + float(n % 2) * 10, y);
-        d.up(x, y);
-        return n;
-    }
-    // The touches of one successful play of each step.
-    void act(int s) {
-        switch (s) {
-            case 1: d.drag(174, 212, kBath.x, kBath.y); break;
-            case 2: d.drag(700, 515, kBath.x, kBath.y); break;
-            case 3: paint(); break;
-            case 4: rub(247, 578); break;
-            case 5: d.drag(91, 277, 360, 378); break;
-            case 6: rub(364, 372); break;
-            case 7: rub(256, 570); break;
-            case 8: d.drag(923, 513, kHead.x, kHead.y); break;
-            case 9: rub(263, 595); break;
-            case 10: d.drag(809, 482, kHead.x, kHead.y); break;
-            case 11: d.tap(506, 130); break;
-        }
-    }
-    // One successful play of a step; waits until the next step can begin.
-    void play(int s) {
-        act(s);
-        if (s == 5) d.wait(2.4);  // the belly mask fades in, the hands massage
-        if (s < 11) {
-            ASSERT_TRUE(d.runUntil([&] { return step() == s + 1; }, 600)) << "step " << s;
-        }
-    }
+    void paint() { level5::paint(d); }
+    int rub(float x, float y, int moves = 1000) { return level5::rub(d, x, y, moves); }
+    void act(int s) { level5::act(d, s); }
+    void play(int s) { ASSERT_TRUE(level5::play(d, s)) << "step " << s; }
     void playUpTo(int s) {
         for (int i = 1; i < s; ++i) play(i);
         ASSERT_EQ(step(), s);

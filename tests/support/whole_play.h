@@ -1,13 +1,17 @@
 #pragma once
 // A level's whole play as a child plays it, for the tests that mix it with noise: each level's
 // file registers one entry (by a static `RegisterPlay`), the random-play test runs them all.
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/sprite.h"
 #include "runner/game_driver.h"
+#include "shell/level_frame.h"
+#include "support/level_checks.h"
 
 struct WholePlay {
     int level = 0;
@@ -33,3 +37,39 @@ inline std::map<int, WholePlay>& wholePlays() {
 struct RegisterPlay {
     explicit RegisterPlay(WholePlay p) { wholePlays()[p.level] = std::move(p); }
 };
+
+// What is wrong at rest or at the end, one phrase each; empty when all holds.
+struct Findings {
+    std::string text;
+    void expect(bool ok, const std::string& what) {
+        if (!ok) text += (text.empty() ? "" : "; ") + what;
+    }
+    // A node at (x, y), within 0.01 on each axis.
+    void at(const engine::Node* n, engine::Vec2 p, const std::string& name) {
+        engine::Vec2 q = n->getPosition();
+        expect(std::fabs(q.x - p.x) <= 0.01f && std::fabs(q.y - p.y) <= 0.01f,
+               name + " at (" + std::to_string(q.x) + "," + std::to_string(q.y) + ")");
+    }
+    // A hint hand runs at most one wiggle.
+    void oneWiggle(const engine::Node* hand, const std::string& name = "the hint hand") {
+        expect(hand->getNumberOfRunningActions() <= 1,
+               name + " runs " + std::to_string(hand->getNumberOfRunningActions()) + " actions");
+    }
+};
+
+// Every sprite of the running level but its background and its settings overlay: the noise's
+// default targets.
+inline std::vector<engine::Node*> ownSprites(GameDriver& d) {
+    std::vector<engine::Node*> out;
+    auto* level = dynamic_cast<LevelView*>(d.layer());
+    if (!level) return out;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+        for (engine::Node* c : n->getChildren()) {
+            if (std::string(c->kind()) == "SettingPanel") continue;
+            if (dynamic_cast<engine::Sprite*>(c) && c != level->backgroundSprite()) out.push_back(c);
+            walk(c);
+        }
+    };
+    walk(level);
+    return out;
+}
