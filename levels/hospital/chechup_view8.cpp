@@ -370,7 +370,10 @@ void ChechupView8::heardMother() {
     holding_ = 0;
     pinkCircle_->setVisible(false);
     heartbeat::Extras extras;
-    extras.afterFinish = [this] { aim({660, 274}, {670, 274}); };
+    extras.afterFinish = [this] {
+        dropTarget_->setPosition(P(284, 351));  // also for a stethoscope picked again and held into step 4
+        aim({660, 274}, {670, 274});
+    };
     heartbeat::listen(kit_, stethoscope_, kListenMother, extras);
 }
 

@@ -57,7 +57,9 @@ void OperateView::wipeBaby() {
         rotateTo(0.3f, 15), rotateTo(0.3f, 0),
         rotateTo(0.3f, 15), rotateTo(0.3f, 0),
         callFunc([this] {
-            if (idiom::advanceStep(step_, 2, 3)) aim({153, 192}, {153, 182}, 90);
+            if (!idiom::advanceStep(step_, 2, 3)) return;
+            dropTarget_->setPosition(P(226, 323));  // for a towel held into step 3, as its pick would
+            aim({153, 192}, {153, 182}, 90);
         }),
     }));
 }
@@ -71,7 +73,9 @@ void OperateView::takeSample() {
         callFunc([this] { injection_->setTexture("injection3.png"); }),
         delay(0.2f),
         callFunc([this] {
-            if (idiom::advanceStep(step_, 3, 4)) aim({300, 373}, {300, 383}, 90);
+            if (!idiom::advanceStep(step_, 3, 4)) return;
+            dropTarget_->setPosition(P(859, 517));  // for an injection held into step 4, as its pick would
+            aim({300, 373}, {300, 383}, 90);
         }),
     }));
 }

@@ -809,3 +809,80 @@ TEST_F(Level14, BabyPutToBedDuringTheRockingStaysThere) {
     expectAt(sprite["bedBaby.png"], 723, 144, 0.05f);
     EXPECT_TRUE(sprite["babyblink1.png"]->isVisible());
 }
+
+// The scalpel picked again during the cut (its zero box still at its rest place) and held into
+// step 2: it comes back on its rest place with its rest image.
+TEST_F(Level14, ScalpelHeldThroughTheCutIsBackOnItsPlace) {
+    dragTo(643, 693, 371, 309);
+    at(1.0);
+    d.down(643, 693);
+    d.move(500, 500);
+    at(4.6);
+    ASSERT_EQ(step(), 2);
+    Sprite* scalpel = d.findByImage("OV_ceaserTool1.png", level);
+    ASSERT_NE(scalpel, nullptr);
+    expectAt(scalpel, 643, 693);
+    EXPECT_FLOAT_EQ(scalpel->getScale(), 1);
+    d.up(500, 500);
+}
+
+// The injection picked again at its working place and held into step 4: its drop is judged
+// against the tester.
+TEST_F(Level14, InjectionHeldIntoStepFourIsJudgedAtTheTester) {
+    playUpTo(3);
+    dragTo(132, 108, 226, 323);
+    at(0.5);
+    d.down(300, 308);
+    at(1.0);
+    ASSERT_EQ(step(), 4);
+    d.move(859, 517);
+    release(859, 517);
+    expectAt(sprite["OV_injectionTool.png"], 939, 467);
+    at(3.2);
+    EXPECT_EQ(step(), 5);
+}
+
+// The bottles tapped again while they rise: the two syringe chains' moves overlap, and still the
+// syringe ends at the baby.
+TEST_F(Level14, SyringeTappedTwiceQuicklyEndsAtTheBaby) {
+    playUpTo(6);
+    tapAt(464, 697);
+    uint64_t first = t0;
+    d.frames(20);
+    Vec2 p = sprite["OV_bloodbottles.png"]->getPosition();
+    tapAt(p.x, p.y);
+    t0 = first;
+    at(8.0);
+    EXPECT_EQ(step(), 7);
+    expectAt(sprite["OV_injectionOnBotl.png"], 297, 349);
+}
+
+// The stethoscope held into step 6 taps the bottles while the hint still wiggles: the syringe's
+// re-aim leaves one wiggle.
+TEST_F(Level14, BottlesTappedByAHeldStethoscopeLeaveOneWiggle) {
+    playUpTo(5);
+    dragTo(98, 72, 229, 370);
+    at(1.0);
+    d.down(229, 370);
+    at(2.5);
+    ASSERT_EQ(step(), 6);
+    d.move(464, 697);
+    release(464, 697);
+    at(6.1);
+    ASSERT_EQ(step(), 7);
+    EXPECT_EQ(hand()->getNumberOfRunningActions(), 1);
+}
+
+// The baby lifted again just before step 8 begins: it begins with the baby in her arms.
+TEST_F(Level14, BabyLiftedJustBeforeStepEightIsInHerArms) {
+    playUpTo(7);
+    dragTo(300, 350, 635, 470);
+    at(3.3);
+    d.down(100, 600);
+    at(3.4);
+    ASSERT_EQ(step(), 8);
+    EXPECT_FALSE(sprite["char1hand.png"]->isVisible());
+    EXPECT_TRUE(sprite["OVchar_hand1.png"]->isVisible());
+    EXPECT_EQ(baby()->getLocalZOrder(), 0);
+    d.up(100, 600);
+}

@@ -628,3 +628,16 @@ TEST_F(Level8, RubReleasedOffTheToolGoesHome) {
     EXPECT_EQ(sprite["sonoGraphy1.png"]->imageName(), "sonoGraphy1.png");
     expectAt(sprite["sonoGraphy1.png"], 652, 476);
 }
+
+// The stethoscope picked again and still held when its first finish sets step 4: the rest of
+// the drag moves the tape, judged against the tape's own target.
+TEST_F(Level8, StethoscopeHeldIntoStepFourLeavesTheTapeItsTarget) {
+    playUpTo(3);
+    listen(879, 639, 278, 426);
+    d.wait(0.5);
+    d.down(278, 426);  // picked again; no move, so no second hit
+    ASSERT_TRUE(d.runUntil([&] { return step() == 4; }, 200));
+    d.move(284, 351);
+    d.up(284, 351);
+    EXPECT_EQ(step(), 5);
+}

@@ -747,3 +747,38 @@ TEST_F(Level9, TattooChoiceInTheSecondAfterTheConfirmAndSprayCorners) {
     EXPECT_EQ(tattoo()->imageName(), "FVsprayApply2__1");
     EXPECT_EQ(step(), 12);
 }
+
+// An item dropped off its target while its own chain still carries it home: it comes to rest
+// exactly home (the chain's move would have carried it past).
+TEST_F(Level9, ItemMissedDuringItsWayHomeRestsAtHome) {
+    playUpTo(3);
+    uint64_t t0 = drop(484, 238, 326, 155);
+    at(t0, 2.0);  // on its last move back to the table
+    Vec2 p = mixture()->getPosition();
+    d.down(p.x, p.y);
+    d.up(700, 700);  // missed: home at once, and the move goes on
+    untilStep(4);
+    expectAt(mixture(), 484, 238);
+
+    t0 = drop(324, 150, 169, 534);
+    at(t0, 1.7);  // tool 3 on its last move home
+    p = tool(3)->getPosition();
+    d.down(p.x, p.y);
+    d.up(700, 700);
+    untilStep(6);
+    expectAt(tool(3), 324, 150);
+}
+
+// The mixture picked again and still held when step 4 begins: the rest of the drag moves tool 3,
+// judged against tool 3's own target on the face.
+TEST_F(Level9, MixtureHeldIntoStepFourLeavesToolThreeItsTarget) {
+    playUpTo(3);
+    uint64_t t0 = drop(484, 238, 326, 155);
+    at(t0, 2.25);
+    Vec2 p = mixture()->getPosition();
+    d.down(p.x, p.y);
+    untilStep(4);
+    d.move(169, 534);
+    d.up(169, 534);
+    untilStep(6);
+}

@@ -1,6 +1,5 @@
 // Level 10's whole play, the laundry: sorting, the white clothes to her hands, the detergent,
 // the bottle and the switch.
-#include <cmath>
 #include <string>
 
 #include "levels/laundry/laundry_view.h"
@@ -20,6 +19,7 @@ bool white(int i) { return i % 2 == 1; }
 // Steps 4 and 5: the detergent and the bottle poured; step 6: the switch.
 void play(GameDriver& d, int s) {
     auto* level = d.layerAs<LaundryView>();
+    if (!level) return;
     switch (s) {
         case 1:
             for (int i = 10; i >= 1; --i) {
@@ -52,45 +52,35 @@ namespace {
 
 Sprite* own(GameDriver& d, const std::string& image) { return d.findByImage(image, d.layer()); }
 
-std::string misplaced(const Node* n, const std::string& what, float x, float y) {
-    if (!n) return what + " not found; ";
-    if (std::abs(n->getPositionX() - x) <= 0.01f && std::abs(n->getPositionY() - y) <= 0.01f) return {};
-    return what + " at (" + std::to_string(n->getPositionX()) + "," + std::to_string(n->getPositionY()) + "); ";
-}
-
-// The detergent and the bottle on the table, shown; once loaded, the white clothes in the
+// The detergent and the bottle shown on the table; once loaded, the white clothes in the
 // machine; one wiggle of the hint.
 std::string atRest(GameDriver& d) {
     auto* level = d.layerAs<LaundryView>();
-    const int s = stateValue(level->stateLine(), "step");
-    std::string out;
-    for (auto [image, x, y] : {std::tuple{"detergent.png", 113.f, 397.f}, {"botl_laundry.png", 110.f, 552.f}}) {
+    Findings f;
+    for (auto [image, place] : {std::pair{"detergent.png", Vec2{113, 397}}, {"botl_laundry.png", Vec2{110, 552}}}) {
         Sprite* item = own(d, image);
-        out += misplaced(item, image, x, y);
-        if (item && !item->isVisible()) out += std::string(image) + " hidden; ";
+        f.at(item, place, image);
+        f.expect(item->isVisible(), std::string(image) + " hidden");
     }
-    if (s >= 4)
-        for (int i = 1; i <= 9; i += 2) out += misplaced(level->cloth(i), "cloth " + std::to_string(i), 539, 389);
-    Sprite* hand = own(d, "handd.png");
-    int wiggles = hand->getNumberOfRunningActions();
-    if (wiggles > 1 || (hand->isVisible() && wiggles != 1))
-        out += "hint hand shown with " + std::to_string(wiggles) + " actions; ";
-    return out;
+    if (stateValue(level->stateLine(), "step") >= 4)
+        for (int i = 1; i <= 9; i += 2) f.at(level->cloth(i), {539, 389}, "cloth " + std::to_string(i));
+    f.oneWiggle(own(d, "handd.png"));
+    return f.text;
 }
 
+// Sorted, loaded, poured, and the machine has washed.
 std::string finalState(GameDriver& d) {
     auto* level = d.layerAs<LaundryView>();
-    if (!level) return "not in level 10";
-    std::string out;
+    Findings f;
     const std::string line = level->stateLine();
-    if (line.rfind("step=6 holding=0 coloured=5 white=5 machine=5", 0) != 0) out += line + "; ";
+    f.expect(line.rfind("step=6 holding=0 coloured=5 white=5 machine=5", 0) == 0, line);
     Sprite* sw = own(d, "off.png");
-    if (!sw || sw->getOpacity() != 249) out += "switch not used or still on; ";
-    if (!own(d, "washing_anim5.png")) out += "the machine has not washed; ";
-    if (Sprite* timer = own(d, "clock10.png"); !timer || timer->isVisible()) out += "timer not done; ";
-    return out + atRest(d);
+    f.expect(sw && sw->getOpacity() == 249, "the switch not used, or still on");
+    f.expect(own(d, "washing_anim5.png"), "the machine has not washed");
+    Sprite* timer = own(d, "clock10.png");
+    f.expect(timer && !timer->isVisible(), "the timer not done");
+    return f.text.empty() ? atRest(d) : f.text;
 }
-
 const RegisterPlay kPlay{{.level = 10,
                           .play = play10::play,
                           .firstStep = 1,

@@ -1,5 +1,4 @@
 // Level 11's whole play, drying: five dresses hung on the line, then taken down, dry.
-#include <cmath>
 #include <string>
 
 #include "levels/laundry/laundry_view2.h"
@@ -30,39 +29,28 @@ void play(GameDriver& d, int s) {
 
 namespace {
 
-std::string misplaced(const Node* n, const std::string& what, float x, float y) {
-    if (std::abs(n->getPositionX() - x) <= 0.01f && std::abs(n->getPositionY() - y) <= 0.01f) return {};
-    return what + " at (" + std::to_string(n->getPositionX()) + "," + std::to_string(n->getPositionY()) + "); ";
-}
-
 // The dresses in the basket, the character at home while shown, one wiggle of the hint.
 std::string atRest(GameDriver& d) {
     auto* level = d.layerAs<LaundryView2>();
-    std::string out;
-    for (int i = 1; i <= 5; ++i)
-        out += misplaced(level->dress(i), "dress " + std::to_string(i), play11::kBasket[i].x, play11::kBasket[i].y);
-    if (level->character()->isVisible()) out += misplaced(level->character(), "character", 0, 0);
-    Sprite* hand = d.findByImage("handd.png", level);
-    int wiggles = hand->getNumberOfRunningActions();
-    if (wiggles > 1 || (hand->isVisible() && wiggles != 1))
-        out += "hint hand shown with " + std::to_string(wiggles) + " actions; ";
-    return out;
+    Findings f;
+    for (int i = 1; i <= 5; ++i) f.at(level->dress(i), play11::kBasket[i], "dress " + std::to_string(i));
+    if (level->character()->isVisible()) f.at(level->character(), {0, 0}, "the character");
+    f.oneWiggle(d.findByImage("handd.png", level));
+    return f.text;
 }
 
 // Every dress back in the basket, dry and shown; the line empty; the character gone.
 std::string finalState(GameDriver& d) {
     auto* level = d.layerAs<LaundryView2>();
-    if (!level) return "not in level 11";
-    std::string out;
-    if (level->stateLine() != "step=10 holding=0") out += level->stateLine() + "; ";
+    Findings f;
+    f.expect(level->stateLine() == "step=10 holding=0", level->stateLine());
     for (int i = 1; i <= 5; ++i) {
-        if (!level->dress(i)->isVisible()) out += "dress " + std::to_string(i) + " not back; ";
-        if (level->dryCloth(i)->isVisible() || level->pin(i)->isVisible()) out += "cloth " + std::to_string(i) + " on the line; ";
+        f.expect(level->dress(i)->isVisible(), "dress " + std::to_string(i) + " not back");
+        f.expect(!level->dryCloth(i)->isVisible() && !level->pin(i)->isVisible(), "cloth " + std::to_string(i) + " on the line");
     }
-    if (level->character()->isVisible()) out += "character shown; ";
-    return out + atRest(d);
+    f.expect(!level->character()->isVisible(), "the character shown");
+    return f.text.empty() ? atRest(d) : f.text;
 }
-
 const RegisterPlay kPlay{{.level = 11,
                           .play = play11::play,
                           .firstStep = 1,

@@ -1,5 +1,4 @@
 // Level 12's whole play, ironing: five dresses onto the board, ironed and folded by three taps.
-#include <cmath>
 #include <string>
 
 #include "levels/laundry/laundry_view3.h"
@@ -29,33 +28,24 @@ namespace {
 // The dresses not yet ironed at home, one wiggle of the hint.
 std::string atRest(GameDriver& d) {
     auto* level = d.layerAs<LaundryView3>();
-    std::string out;
-    for (int k = 1; k <= 5; ++k) {
-        Sprite* thumb = level->thumbnail(k);
-        Vec2 p = thumb->getPosition();
-        if (thumb->isVisible() && (std::abs(p.x - play12::kHome[k].x) > 0.01f || std::abs(p.y - play12::kHome[k].y) > 0.01f))
-            out += "dress " + std::to_string(k) + " at (" + std::to_string(p.x) + "," + std::to_string(p.y) + "); ";
-    }
-    Sprite* hand = d.findByImage("handd.png", level);
-    int wiggles = hand->getNumberOfRunningActions();
-    if (wiggles > 1 || (hand->isVisible() && wiggles != 1))
-        out += "hint hand shown with " + std::to_string(wiggles) + " actions; ";
-    return out;
+    Findings f;
+    for (int k = 1; k <= 5; ++k)
+        if (level->thumbnail(k)->isVisible()) f.at(level->thumbnail(k), play12::kHome[k], "dress " + std::to_string(k));
+    f.oneWiggle(d.findByImage("handd.png", level));
+    return f.text;
 }
 
 // Every dress ironed and folded away; the girl in her own clothes.
 std::string finalState(GameDriver& d) {
     auto* level = d.layerAs<LaundryView3>();
-    if (!level) return "not in level 12";
-    std::string out;
-    if (level->stateLine().rfind("step=6 holding=0", 0) != 0) out += level->stateLine() + "; ";
+    Findings f;
+    f.expect(level->stateLine().rfind("step=6 holding=0", 0) == 0, level->stateLine());
     for (int k = 1; k <= 5; ++k)
-        if (level->thumbnail(k)->isVisible() || level->boardDress(k)->isVisible())
-            out += "dress " + std::to_string(k) + " still out; ";
-    if (!d.findByImage("BODY_lvl12.png", level)) out += "the girl not changed; ";
-    return out + atRest(d);
+        f.expect(!level->thumbnail(k)->isVisible() && !level->boardDress(k)->isVisible(),
+                 "dress " + std::to_string(k) + " still out");
+    f.expect(d.findByImage("BODY_lvl12.png", level), "the girl not changed");
+    return f.text.empty() ? atRest(d) : f.text;
 }
-
 const RegisterPlay kPlay{{.level = 12,
                           .play = play12::play,
                           .firstStep = 1,

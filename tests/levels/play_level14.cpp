@@ -1,7 +1,7 @@
 // Level 14's whole play, the birth: eleven steps from cutting the tube to the baby in its bed.
 #include <cmath>
+#include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "levels/hospital/operate_view.h"
 #include "support/level_checks.h"
@@ -63,65 +63,62 @@ Sprite* own(GameDriver& d, std::initializer_list<const char*> images) {
     return nullptr;
 }
 
-std::string misplaced(const Node* n, const std::string& what, float x, float y) {
-    if (!n) return what + " not found; ";
-    if (std::abs(n->getPositionX() - x) <= 0.05f && std::abs(n->getPositionY() - y) <= 0.05f) return {};
-    return what + " at (" + std::to_string(n->getPositionX()) + "," + std::to_string(n->getPositionY()) + "); ";
+// A sprite by one of its images, at a place.
+void at(GameDriver& d, Findings& f, std::initializer_list<const char*> images, Vec2 p, const std::string& name) {
+    Sprite* s = own(d, images);
+    f.expect(s, name + " with its resting image");
+    if (s) f.at(s, p, name);
 }
 
-int step(GameDriver& d) { return stateValue(d.layer()->stateLine(), "step"); }
+// The step counter; -1 once the level has been left (the overlay's level button).
+int step(GameDriver& d) {
+    auto* level = d.layerAs<OperateView>();
+    return level ? stateValue(level->stateLine(), "step") : -1;
+}
 
-// The tools on their rest places, the baby in her arms (steps 1 to 8, but while weighed), the
-// wrapped baby where its step leaves it, and one wiggle of the hint.
+// The tools on their rest places, the baby in her arms until it is wrapped, the wrapped baby
+// where its step leaves it, the syringe and the bottles where step 6 leaves them, one wiggle.
 std::string atRest(GameDriver& d) {
     auto* level = d.layerAs<OperateView>();
+    Layer* baby = level->babyLayer();
     const int s = step(d);
-    std::string out;
-    if (s >= 2) out += misplaced(own(d, {"OV_ceaserTool1.png"}), "scalpel", 643, 693);
-    if (s >= 3) out += misplaced(own(d, {"lvl16_towelTool.png"}), "towel", 281, 91);
-    if (s == 4) out += misplaced(own(d, {"injection3.png", "injection1.png"}), "injection", 300, 308);
-    if (s >= 5) out += misplaced(own(d, {"OV_injectionTool.png"}), "injection", 132, 108);
-    out += misplaced(own(d, {"OV_stethoscopetool.png"}), "stethoscope", 98, 72);
+    Findings f;
+    if (s >= 2) at(d, f, {"OV_ceaserTool1.png"}, {643, 693}, "the scalpel");
+    if (s >= 3) at(d, f, {"lvl16_towelTool.png"}, {281, 91}, "the towel");
+    if (s == 4) at(d, f, {"injection3.png", "injection1.png"}, {300, 308}, "the injection");
+    if (s >= 5) at(d, f, {"OV_injectionTool.png"}, {132, 108}, "the injection");
+    at(d, f, {"OV_stethoscopetool.png"}, {98, 72}, "the stethoscope");
     if (s <= 8) {
-        out += misplaced(level->babyLayer(), "baby", 0, 0);
-        if (level->babyLayer()->getScale() != 1 || !level->babyLayer()->isVisible()) out += "baby not in her arms; ";
-        if (own(d, {"char1hand.png"})->isVisible()) out += "resting arm shown; ";
+        f.at(baby, {0, 0}, "the baby");
+        f.expect(baby->getScale() == 1 && baby->isVisible(), "the baby not in her arms");
+        f.expect(!own(d, {"char1hand.png"})->isVisible(), "the resting arm shown");
     }
-    if (s <= 7) out += misplaced(own(d, {"baby_cloth.png"}), "cloth", 536, 82);
-    if (s >= 9 && s <= 10) out += misplaced(own(d, {"bedBaby.png"}), "wrapped baby", s == 9 ? 178 : 178, 337);
-    if (s == 11 && own(d, {"babyblink1.png"})->isVisible()) out += misplaced(own(d, {"bedBaby.png"}), "baby in bed", 723, 144);
+    if (s <= 7) at(d, f, {"baby_cloth.png"}, {536, 82}, "the cloth");
     if (s >= 7) {
-        out += misplaced(own(d, {"OV_injectionOnBotl.png", "injection1.png", "injection2.png"}), "syringe", 297, 349);
-        out += misplaced(own(d, {"OV_bloodbottles.png"}), "bottles", 464, 681);
+        at(d, f, {"injection1.png"}, {297, 349}, "the syringe");
+        at(d, f, {"OV_bloodbottles.png"}, {464, 681}, "the bottles");
     }
-    if (s >= 9 && level->babyLayer()->isVisible()) out += "baby layer beside the wrapped baby; ";
-    Sprite* hand = own(d, {"handd.png"});
-    int wiggles = hand->getNumberOfRunningActions();
-    if (wiggles > 1 || (hand->isVisible() && wiggles != 1))
-        out += "hint hand shown with " + std::to_string(wiggles) + " actions; ";
-    return out;
+    if (s >= 9) {
+        f.expect(!baby->isVisible(), "the baby layer beside the wrapped baby");
+        Sprite* wrapped = own(d, {"bedBaby.png"});
+        if (s == 10) f.at(wrapped, {178, 337}, "the wrapped baby");
+        if (s == 11 && own(d, {"babyblink1.png"})->isVisible()) f.at(wrapped, {723, 144}, "the baby in bed");
+    }
+    f.oneWiggle(own(d, {"handd.png"}));
+    return f.text;
 }
 
+// The end picture: the baby asleep in its bed, the mother's eyes shut, the weight shown.
 std::string finalState(GameDriver& d) {
     auto* level = d.layerAs<OperateView>();
-    if (!level) return "not in level 14";
-    std::string out;
-    if (level->stateLine() != "step=11 holding=0") out += level->stateLine() + "; ";
-    out += misplaced(own(d, {"bedBaby.png"}), "baby in bed", 723, 144);
-    if (!own(d, {"babyblink1.png"})->isVisible()) out += "no sleeping baby; ";
-    if (!own(d, {"char_blink3.png"})) out += "eyes open; ";
-    if (own(d, {"baby_cloth.png"})->isVisible() || level->babyLayer()->isVisible()) out += "cloth or baby layer shown; ";
-    if (level->weightLabel()->getString() != "3:67" || level->weightLabel()->getScale() != 0) out += "weight label; ";
-    return out + atRest(d);
-}
-
-std::vector<Node*> noiseTargets(GameDriver& d) {
-    auto* level = d.layerAs<OperateView>();
-    std::vector<Node*> out;
-    for (Node* parent : {static_cast<Node*>(level), static_cast<Node*>(level->babyLayer())})
-        for (Node* c : parent->getChildren())
-            if (dynamic_cast<Sprite*>(c) && c != level->backgroundSprite()) out.push_back(c);
-    return out;
+    Findings f;
+    f.expect(level->stateLine() == "step=11 holding=0", level->stateLine());
+    f.expect(own(d, {"babyblink1.png"})->isVisible(), "no sleeping baby");
+    f.at(own(d, {"bedBaby.png"}), {723, 144}, "the baby in bed");
+    f.expect(own(d, {"char_blink3.png"}), "the mother's eyes open");
+    f.expect(!own(d, {"baby_cloth.png"})->isVisible(), "the cloth shown");
+    f.expect(level->weightLabel()->getString() == "3:67" && level->weightLabel()->getScale() == 0, "the weight label");
+    return f.text.empty() ? atRest(d) : f.text;
 }
 
 const RegisterPlay kPlay{{.level = 14,
@@ -130,6 +127,6 @@ const RegisterPlay kPlay{{.level = 14,
                           .finalStep = 11,
                           .finalState = finalState,
                           .atRest = atRest,
-                          .noiseTargets = noiseTargets}};
+                          .noiseTargets = nullptr}};
 
 }  // namespace

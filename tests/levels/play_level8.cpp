@@ -1,5 +1,6 @@
 // Level 8's whole play, the check-up: one drag of one tool per step, the last two in the
 // close-up of the baby.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,11 @@ using namespace engine;
 namespace play8 {
 
 namespace {
-int step(GameDriver& d) { return stateValue(d.layer()->stateLine(), "step"); }
+// The step counter; -1 once the level has been left (the overlay's level button).
+int step(GameDriver& d) {
+    auto* level = d.layerAs<ChechupView8>();
+    return level ? stateValue(level->stateLine(), "step") : -1;
+}
 }  // namespace
 
 // Picks the stethoscope and brings it to the listening place; the heart beats from there.
@@ -66,69 +71,91 @@ Sprite* own(GameDriver& d, std::initializer_list<const char*> images, Node* pare
     return nullptr;
 }
 
-// What is wrong with a node's place, or nothing.
-std::string misplaced(const Node* n, const std::string& what, float x, float y) {
-    if (!n) return what + " not found; ";
-    if (std::abs(n->getPositionX() - x) <= 0.01f && std::abs(n->getPositionY() - y) <= 0.01f) return {};
-    return what + " at (" + std::to_string(n->getPositionX()) + "," + std::to_string(n->getPositionY()) + "); ";
-}
-
 struct Home {
     std::initializer_list<const char*> images;  // the images it rests with
-    float x, y;
+    Vec2 place;
 };
 const Home kPanel[] = {
-    {{"cap_tool.png"}, 813, 527},         {{"thrmomiter-tool.png"}, 371, 465},
-    {{"stethoscope_tool.png"}, 879, 639}, {{"messureap_tool.png", "lyr_tap.png"}, 787, 281},
-    {{"bpmachine_tool.png"}, 912, 381},   {{"tube_tool.png"}, 926, 216},
-    {{"sonoGraphy1.png"}, 652, 476},
+    {{"cap_tool.png"}, {813, 527}},         {{"thrmomiter-tool.png"}, {371, 465}},
+    {{"stethoscope_tool.png"}, {879, 639}}, {{"messureap_tool.png", "lyr_tap.png"}, {787, 281}},
+    {{"bpmachine_tool.png"}, {912, 381}},   {{"tube_tool.png"}, {926, 216}},
+    {{"sonoGraphy1.png"}, {652, 476}},
 };
 
-std::string toolsAtHome(GameDriver& d) {
-    std::string out;
-    for (const Home& h : kPanel) out += misplaced(own(d, h.images), *h.images.begin(), h.x, h.y);
-    if (Layer* zoom = d.layerAs<ChechupView8>()->zoomLayer()) {
-        out += misplaced(own(d, {"lyr_tap.png"}, zoom), "zoomed tape", 254, 71);
-        out += misplaced(own(d, {"lyr_stethoscope.png", "stethoscope_tool.png"}, zoom), "zoomed stethoscope", 748, 72);
+// Every tool at home with its resting image, the close-up's two as well once it is there.
+void toolsAtHome(GameDriver& d, Findings& f) {
+    for (const Home& h : kPanel) {
+        Sprite* tool = own(d, h.images);
+        f.expect(tool, std::string(*h.images.begin()) + " with its resting image");
+        if (tool) f.at(tool, h.place, *h.images.begin());
     }
-    return out;
+    if (Layer* zoom = d.layerAs<ChechupView8>()->zoomLayer()) {
+        Sprite* tape = own(d, {"lyr_tap.png"}, zoom);
+        Sprite* stethoscope = own(d, {"lyr_stethoscope.png", "stethoscope_tool.png"}, zoom);
+        f.expect(tape && stethoscope, "the close-up's tools with their resting images");
+        if (tape) f.at(tape, {254, 71}, "the zoomed tape");
+        if (stethoscope) f.at(stethoscope, {748, 72}, "the zoomed stethoscope");
+    }
 }
 
 std::string atRest(GameDriver& d) {
-    std::string out = toolsAtHome(d);
-    if (Sprite* doctorHand = own(d, {"doctor_hand.png"}); doctorHand && doctorHand->isVisible())
-        out += misplaced(doctorHand, "doctor's hand", 369, 402);
-    if (own(d, {"pink_circle.png"})->isVisible()) out += "stethoscope target shown; ";
-    Sprite* hand = own(d, {"handd.png"});
-    int wiggles = hand->getNumberOfRunningActions();
-    if (wiggles > 1 || (hand->isVisible() && wiggles != 1))
-        out += "hint hand shown with " + std::to_string(wiggles) + " actions; ";
-    return out;
+    Findings f;
+    toolsAtHome(d, f);
+    if (Sprite* doctorHand = own(d, {"doctor_hand.png"}); doctorHand->isVisible())
+        f.at(doctorHand, {369, 402}, "the doctor's hand");
+    f.expect(!own(d, {"pink_circle.png"})->isVisible(), "the stethoscope target shown");
+    f.oneWiggle(own(d, {"handd.png"}));
+    return f.text;
 }
 
 std::string finalState(GameDriver& d) {
     auto* level = d.layerAs<ChechupView8>();
-    if (!level) return "not in level 8";
-    std::string out;
-    if (level->stateLine() != "step=11 holding=0 rub=150 probe=75") out += level->stateLine() + "; ";
-    out += toolsAtHome(d);
+    Findings f;
+    f.expect(level->stateLine() == "step=11 holding=0 rub=150 probe=75", level->stateLine());
+    toolsAtHome(d, f);
     for (const Home& h : kPanel)
-        if (Sprite* s = own(d, h.images); s && s->getOpacity() != 249) out += std::string(*h.images.begin()) + " not used; ";
-    if (!level->zoomLayer() || level->zoomLayer()->getScale() != 0) out += "close-up open; ";
-    if (!own(d, {"half_dress.png"}) || !own(d, {"cap_apply.png"})->isVisible()) out += "mother not dressed; ";
-    for (const char* hidden : {"sonography_cream3.png", "baby75.png", "doctor_hand.png", "heart_animation9.png"})
-        if (Sprite* s = own(d, {hidden}); !s || s->isVisible()) out += std::string(hidden) + " shown; ";
-    return out;
+        if (Sprite* s = own(d, h.images)) f.expect(s->getOpacity() == 249, std::string(*h.images.begin()) + " not used");
+    f.expect(level->zoomLayer() && level->zoomLayer()->getScale() == 0, "the close-up open");
+    f.expect(own(d, {"half_dress.png"}) && own(d, {"cap_apply.png"})->isVisible(), "the mother not dressed");
+    for (const char* hidden : {"sonography_cream3.png", "baby75.png", "doctor_hand.png", "heart_animation9.png"}) {
+        Sprite* s = own(d, {hidden});
+        f.expect(s && !s->isVisible(), std::string(hidden) + " shown");
+    }
+    return f.text;
 }
 
-// The level's own sprites (those of the close-up too), without the background.
+// The tool of each step by the images it shows at rest and in use, and whether it lies in the
+// close-up.
+struct StepTool {
+    std::initializer_list<const char*> images;
+    bool zoomed = false;
+};
+const StepTool kStepTools[] = {
+    {{"cap_tool.png"}},
+    {{"thrmomiter-tool.png", "thermo_apply.png"}},
+    {{"stethoscope_tool.png", "stethoscope_use.png"}},
+    {{"messureap_tool.png", "tap_use.png", "lyr_tap.png"}},
+    {{"bpmachine_tool.png", "bp_animation1.png"}},
+    {{"tube_tool.png"}},
+    {{"doctor_hand.png"}},
+    {{"sonoGraphy1.png", "sonoGraphy2.png"}},
+    {{"lyr_tap.png", "tap_use.png"}, true},
+    {{"lyr_stethoscope.png", "stethoscope_use.png", "stethoscope_tool.png"}, true},
+};
+
+// Every sprite of the level, and more often what a child goes for: the due tool and the one
+// whose chain may still run (to be picked or dropped again), and the targets.
 std::vector<Node*> noiseTargets(GameDriver& d) {
     auto* level = d.layerAs<ChechupView8>();
-    std::vector<Node*> out;
-    for (Node* parent : {static_cast<Node*>(level), static_cast<Node*>(level->zoomLayer())})
-        if (parent)
-            for (Node* c : parent->getChildren())
-                if (dynamic_cast<Sprite*>(c) && c != level->backgroundSprite()) out.push_back(c);
+    std::vector<Node*> out = ownSprites(d);
+    const int s = play8::step(d);
+    for (int k : {s, s - 1}) {
+        if (k < 1 || k > 10) continue;
+        Node* parent = kStepTools[k - 1].zoomed ? level->zoomLayer() : level;
+        if (Node* tool = parent ? own(d, kStepTools[k - 1].images, parent) : nullptr) out.insert(out.end(), 4, tool);
+    }
+    for (const char* target : {"transparentDummy.png", "dot.png", "pink_circle.png"})
+        if (Node* n = own(d, {target})) out.insert(out.end(), 2, n);
     return out;
 }
 

@@ -1,8 +1,6 @@
 // Level 9's whole play, the fruit face pack: the jar, the mixture, tool 3, three fruits, the
 // music tool, the tattoo panel and the tattoo, then a spray.
-#include <cmath>
 #include <string>
-#include <vector>
 
 #include "levels/dressup/fruits_view.h"
 #include "support/level_checks.h"
@@ -13,8 +11,12 @@ using namespace engine;
 namespace play9 {
 
 namespace {
-int step(GameDriver& d) { return stateValue(d.layer()->stateLine(), "step"); }
-void untilStep(GameDriver& d, int s) { d.runUntil([&] { return step(d) == s; }, 800); }
+// The step counter; -1 once the level has been left (the overlay's level button).
+int step(GameDriver& d) {
+    auto* level = d.layerAs<FruitsView>();
+    return level ? stateValue(level->stateLine(), "step") : -1;
+}
+void untilStep(GameDriver& d, int s) { d.runUntil([&] { return step(d) == s || step(d) < 0; }, 800); }
 }  // namespace
 
 // One successful play of each step, as a child drags, up to the next step.
@@ -44,51 +46,48 @@ namespace {
 
 Sprite* own(GameDriver& d, const std::string& image) { return d.findByImage(image, d.layer()); }
 
-std::string misplaced(const Node* n, const std::string& what, float x, float y) {
-    if (!n) return what + " not found; ";
-    if (std::abs(n->getPositionX() - x) <= 0.01f && std::abs(n->getPositionY() - y) <= 0.01f) return {};
-    return what + " at (" + std::to_string(n->getPositionX()) + "," + std::to_string(n->getPositionY()) + "); ";
+// A sprite by its image, at a place.
+void at(GameDriver& d, Findings& f, const std::string& image, Vec2 p) {
+    Sprite* s = own(d, image);
+    f.expect(s, image + " not found");
+    if (s) f.at(s, p, image);
 }
-
-int step(GameDriver& d) { return stateValue(d.layer()->stateLine(), "step"); }
 
 // Tools and fruits at home (a fruit until its slices have shrunk it away), the mixture on the
 // table once it shows, the panel down or up as its step says, one wiggle of the hint.
 std::string atRest(GameDriver& d) {
     auto* level = d.layerAs<FruitsView>();
-    const int s = step(d);
-    std::string out;
-    out += misplaced(own(d, s == 5 ? "FV_MainTools_5.png" : "FV_emptyBowl.png"), "tool 5", 627, 116);
-    out += misplaced(own(d, s == 4 ? "FV_MainTools3Use.png" : "FV_MainTools_3.png"), "tool 3", 324, 150);
-    out += misplaced(own(d, "FV_MainTools_2.png"), "tool 2", 154, 155);
+    const int s = stateValue(level->stateLine(), "step");
+    Findings f;
+    at(d, f, s == 5 ? "FV_MainTools_5.png" : "FV_emptyBowl.png", {627, 116});
+    at(d, f, s == 4 ? "FV_MainTools3Use.png" : "FV_MainTools_3.png", {324, 150});
+    at(d, f, "FV_MainTools_2.png", {154, 155});
     const Vec2 fruitHome[] = {{}, {387, 427}, {495, 442}, {453, 410}};
     for (int k = 1; k <= 3; ++k) {
         // The fruit's image changes as it is sliced: "fruitK.png", "fruitK__N.png".
-        auto* fruit = static_cast<Sprite*>(d.find([&](Node* n) {
+        Node* fruit = d.find([&](Node* n) {
             auto* sp = dynamic_cast<Sprite*>(n);
             return sp && sp->getParent() == level && sp->imageName().rfind("fruit" + std::to_string(k), 0) == 0;
-        }));
-        if (fruit && fruit->getScale() != 0) out += misplaced(fruit, "fruit " + std::to_string(k), fruitHome[k].x, fruitHome[k].y);
+        });
+        if (fruit && fruit->getScale() != 0) f.at(fruit, fruitHome[k], "fruit " + std::to_string(k));
     }
-    if (Sprite* m = own(d, "img_mixtureNew1.png"); m && m->isVisible()) out += misplaced(m, "mixture", 484, 238);
-    out += misplaced(level->tattooPanel(), "tattoo panel", 0, s >= 11 ? 0 : -1111);
-    Sprite* hand = own(d, "handd.png");
-    int wiggles = hand->getNumberOfRunningActions();
-    if (wiggles > 1 || (hand->isVisible() && wiggles != 1))
-        out += "hint hand shown with " + std::to_string(wiggles) + " actions; ";
-    return out;
+    if (Sprite* m = own(d, "img_mixtureNew1.png"); m && m->isVisible()) f.at(m, {484, 238}, "the mixture");
+    f.at(level->tattooPanel(), {0, s >= 11 ? 0.f : -1111.f}, "the tattoo panel");
+    f.oneWiggle(own(d, "handd.png"));
+    return f.text;
 }
 
+// Step 12: the face pack on, the fruits gone, the tattoo panel up.
 std::string finalState(GameDriver& d) {
     auto* level = d.layerAs<FruitsView>();
-    if (!level) return "not in level 9";
-    std::string out;
-    if (step(d) != 12 || stateValue(level->stateLine(), "holding") != 0) out += level->stateLine() + "; ";
-    if (Sprite* m = own(d, "img_mixtureNew1.png"); !m || !m->isVisible()) out += "no mixture; ";
+    Findings f;
+    f.expect(level->stateLine().rfind("step=12 holding=0", 0) == 0, level->stateLine());
+    Sprite* mixture = own(d, "img_mixtureNew1.png");
+    f.expect(mixture && mixture->isVisible(), "no mixture");
     for (Node* c : level->getChildren())
-        if (auto* sp = dynamic_cast<Sprite*>(c); sp && sp->imageName().rfind("fruit", 0) == 0 && sp->getScale() != 0)
-            out += sp->imageName() + " still there; ";
-    return out + atRest(d);
+        if (auto* sp = dynamic_cast<Sprite*>(c); sp && sp->imageName().rfind("fruit", 0) == 0)
+            f.expect(sp->getScale() == 0, sp->imageName() + " still there");
+    return f.text.empty() ? atRest(d) : f.text;
 }
 
 const RegisterPlay kPlay{{.level = 9,
