@@ -271,8 +271,7 @@ void BathView::scatterPetals() {
             bowl_->setTexture("empty_PLET.png");
             bowl_->setScale(0.8f);
             idiom::markUsed(bowl_);
-            aim({{640, 498}, {630, 498}, 0.3f, 0.3f, false});
-            step_ = 2;
+            if (idiom::advanceStep(step_, 1, 2)) aim({{640, 498}, {630, 498}, 0.3f, 0.3f, false});
             busy_ = false;
         }),
         moveTo(0.3f, P(kBowlEmptyPlace)),
@@ -294,8 +293,7 @@ void BathView::pourOil() {
         delay(0.2f),
         moveTo(0.2f, P(kBottleHome)),
         callFunc([this] {
-            aim({{84, 208}, {74, 208}, 0.3f, 0.3f, true});
-            step_ = 3;
+            if (idiom::advanceStep(step_, 2, 3)) aim({{84, 208}, {74, 208}, 0.3f, 0.3f, true});
             busy_ = false;
         }),
     }));

@@ -137,8 +137,7 @@ void BathView::bubble() {
         Action* wiggle = sequence({moveTo(0.3f, P(nudge[i])), moveTo(0.3f, P(rest[i])), delay(0.2f)});
         Action* done = i == 1 ? callFunc([h] { h->setVisible(false); }) : callFunc([this, h] {
             h->setVisible(false);
-            aim({{156, 520}, {146, 520}, 0.3f, 0.6f, true, 360});
-            step_ = 9;
+            if (idiom::advanceStep(step_, 8, 9)) aim({{156, 520}, {146, 520}, 0.3f, 0.6f, true, 360});
             busy_ = false;
         });
         h->runAction(sequence({repeat(wiggle, 3), delay(0.2f), done}));
@@ -167,8 +166,7 @@ void BathView::dryer() {
         callFunc([this] {
             hairDryer_->setTexture("hair_dryer1.png");
             hairDryer_->setPosition(P(kDryerHome));
-            aim({{399, 139}, {411, 139}, 0.2f, 0.3f, true, 180});
-            step_ = 11;
+            if (idiom::advanceStep(step_, 10, 11)) aim({{399, 139}, {411, 139}, 0.2f, 0.3f, true, 180});
             busy_ = false;
         }),
     }));

@@ -209,7 +209,7 @@ void ShowerView::scissorsTour() {
         delay(1),
         delay(0.2f),
         moveTo(0.5f, P(925, 407)),
-        callFunc([this] { step_ = 4; }),
+        callFunc([this] { idiom::advanceStep(step_, 1, 4); }),
     }));
     aim(hand_, {.a = {848, 548}, .b = {858, 548}, .flip = false, .wait = 4});
     holding_ = 0;
@@ -265,7 +265,10 @@ void ShowerView::strokeRazor(Vec2 t) {
     closeHand_->stopAllActions();
     closeHand_->setRotation(-30);
     if (nextTuft_ == 0 && idiom::dropHits(hitBox_, tufts_[1])) {
+        // Only the first chain to end finishes tuft 1; a later one would take the razor from the
+        // finger on its way to tuft 2 (or the spray after it) and point the hint back.
         tufts_[1]->runAction(shaveChain([this] {
+            if (!idiom::advanceStep(nextTuft_, 0, 1)) return;
             isBackRezer();
             holding_ = 0;
         }));
@@ -275,7 +278,7 @@ void ShowerView::strokeRazor(Vec2 t) {
         tufts_[2]->runAction(shaveChain([this] {
             // Only the first chain to end finishes the razor; a later one would take the step
             // back from the spray or the towel and drop the tool the child holds.
-            if (razorPhase_ != 1) return;
+            if (!idiom::advanceStep(step_, 4, 5)) return;
             isDeo();
             holding_ = 0;
         }));

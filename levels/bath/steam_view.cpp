@@ -228,9 +228,7 @@ void SteamView::pour(int nextStep) {
         delay(2),
         scaleTo(0.1f, 0),
         // A pour started again while one ran ends later; it must not take the step back.
-        callFunc([this, nextStep] {
-            if (step_ == nextStep - 1) step_ = nextStep;
-        }),
+        callFunc([this, nextStep] { idiom::advanceStep(step_, nextStep - 1, nextStep); }),
     }));
 }
 
@@ -258,6 +256,7 @@ void SteamView::dragJug(Vec2 t) {
 
 // 4.1 s: the pour, a rest, the jug goes home; then the clock, the drops and the towel step.
 void SteamView::jugAnim() {
+    const int due = step_;  // 6 or 11
     jugAnim_ = Animation::create(idiom::numbered("jugAnim%d.png", 1, kJugFrames), kFrameDelay);
     jug_->runAction(sequence({
         animate(jugAnim_.get()),
@@ -265,12 +264,9 @@ void SteamView::jugAnim() {
         callFunc([this] { jug_->setTexture("jug_thumb.png"); }),
         moveTo(0.1f, P(88, 366)),
         callFunc([this] { clockAnimation(); }),
-        callFunc([this] {
+        callFunc([this, due] {
             dropAppear();
-            if (step_ == 6)
-                step_ = 7;
-            else if (step_ == 11)
-                step_ = 12;
+            idiom::advanceStep(step_, due, due + 1);
         }),
     }));
     idiom::markUsed(jug_);

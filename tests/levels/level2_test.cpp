@@ -464,3 +464,30 @@ TEST_F(Level2, SprayCountsSeventyMovesOverSeveralDrags) {
     EXPECT_EQ(step(), 6);
     EXPECT_EQ(state("rub"), 0);
 }
+
+// ---- A late chain of tuft 1 leaves the razor on its way to tuft 2 alone.
+
+TEST_F(Level2, LateTuftOneChainsLeaveTheRazorOnItsWayToTuftTwo) {
+    playUpTo(4);
+    d.tap(932, 545);
+    d.down(735, 213);
+    for (int i = 0; i < 80; ++i) d.move(406 + float(i % 2), 507);  // 80 chains on tuft 1
+    d.up(406, 507);
+    ASSERT_TRUE(d.runUntil([&] { return state("tuft") == 1; }));
+    ASSERT_GT(tuft(1)->getNumberOfRunningActions(), 30);
+
+    // Picked again at once and held on its way while the late chains of tuft 1 end.
+    d.down(735, 213);
+    d.move(400, 300);
+    ASSERT_TRUE(d.runUntil([&] { return tuft(1)->getNumberOfRunningActions() == 0; }));
+    EXPECT_EQ(holding(), 1);
+    d.move(410, 300);
+    expectAt(sprite["rezer.png"], 470, 300);  // the working point, 60 right of the finger
+    EXPECT_FLOAT_EQ(closeHand->getRotation(), -30);
+    EXPECT_EQ(state("tuft"), 1);
+    d.move(540, 487);
+    d.wait(1.7);
+    EXPECT_EQ(step(), 5);
+    expectHint(closeHand, {296, 366}, {296, 356}, 90);
+    d.up(540, 487);
+}

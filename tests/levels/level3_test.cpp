@@ -529,3 +529,16 @@ TEST_F(Level3, QuickCircleTapsTestTheMovingCircle) {
     EXPECT_EQ(step(), 17);
     EXPECT_FLOAT_EQ(cream(3)->getScale(), 1);
 }
+
+// The last touch may come while the tube still moves to its third place: it goes home exactly.
+TEST_F(Level3, TubeGoesHomeExactlyWhileItsLastMoveRuns) {
+    playUpTo(13);
+    for (int s = 13; s <= 15; ++s) play(s);
+    d.tap(487, 335);  // the circle: the tube moves 0.2 s towards (512,351)
+    ASSERT_EQ(step(), 17);
+    d.tap(600, 400);  // at once, while that move still runs
+    EXPECT_EQ(step(), 18);
+    d.wait(1);
+    expectAt(tube(), 85, 440);
+    EXPECT_EQ(tube()->imageName(), "cream_thumb.png");
+}

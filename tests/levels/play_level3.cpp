@@ -6,13 +6,11 @@ using namespace engine;
 
 namespace level3 {
 
-int step(GameDriver& d) { return stateValue(d.layer()->stateLine(), "step"); }
-
 // Picks the towel and rubs with the finger at (x, y), `moves` times or until the step ends.
 void wipe(GameDriver& d, float x, float y, int moves) {
-    const int from = step(d);
+    const int from = stepOf(d);
     d.down(540, 504);
-    for (int i = 0; i < moves && step(d) == from; ++i) d.move(x + float(i % 2), y);
+    for (int i = 0; i < moves && stepOf(d) == from; ++i) d.move(x + float(i % 2), y);
     d.up(x, y);
 }
 
@@ -40,7 +38,9 @@ void play(GameDriver& d, int s) {
         case 14:
         case 15:
         case 16: {  // the circle, where it stands
-            Vec2 at = d.findByImage("circle.png", d.layer())->getPosition();
+            Sprite* circle = d.findByImage("circle.png", d.layer());
+            if (!circle) break;
+            Vec2 at = circle->getPosition();
             d.tap(at.x, at.y);
             d.wait(0.2);
             break;
@@ -58,7 +58,7 @@ namespace {
 
 std::string finalState(GameDriver& d) {
     Findings f;
-    f.expect(level3::step(d) == 18, "step " + d.layer()->stateLine());
+    f.expect(stepOf(d) == 18, "step " + d.layer()->stateLine());
     return f.text;
 }
 

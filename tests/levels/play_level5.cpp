@@ -10,8 +10,6 @@ constexpr Vec2 kShowerHome{82, 528};
 constexpr Vec2 kHead{245, 654};  // the head drop target
 constexpr Vec2 kBath{685, 325};  // the bath drop target
 
-int step(GameDriver& d) { return stateValue(d.layer()->stateLine(), "step"); }
-
 // The brush over the three dots, one move each.
 void paint(GameDriver& d) {
     d.down(59, 193);
@@ -23,10 +21,10 @@ void paint(GameDriver& d) {
 
 // The shower picked at home and rubbed to and fro at (x, y), `moves` times or until the step ends.
 int rub(GameDriver& d, float x, float y, int moves) {
-    const int s = step(d);
+    const int s = stepOf(d);
     d.down(kShowerHome.x, kShowerHome.y);
     int n = 0;
-    for (; n < moves && step(d) == s; ++n) d.move(x + float(n % 2) * 10, y);
+    for (; n < moves && stepOf(d) == s; ++n) d.move(x + float(n % 2) * 10, y);
     d.up(x, y);
     return n;
 }
@@ -52,7 +50,7 @@ void act(GameDriver& d, int s) {
 bool play(GameDriver& d, int s) {
     act(d, s);
     if (s == 5) d.wait(2.4);  // the belly mask fades in, the hands massage
-    return s == 11 || d.runUntil([&] { return step(d) == s + 1; }, 600);
+    return s == 11 || d.runUntil([&] { return stepOf(d) == s + 1; }, 600);
 }
 
 }  // namespace level5
@@ -62,7 +60,7 @@ namespace {
 std::string finalState(GameDriver& d) {
     auto* level = d.layerAs<BathView>();
     Findings f;
-    f.expect(level5::step(d) == 11, "step " + level->stateLine());
+    f.expect(stepOf(d) == 11, "step " + level->stateLine());
     Sprite* drain = d.findByImage("lyr5_btn.png", level);
     f.expect(drain->isVisible() && drain->getOpacity() == 249, "the drain button was not tapped");
     return f.text;

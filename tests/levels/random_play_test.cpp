@@ -190,7 +190,13 @@ private:
                 for (int i = 1; i <= moves; ++i) gesture(0, TouchPhase::Moved, from + (to - from) * (float(i) / float(moves)));
                 if (kind == 12) to = {-30, to.y};  // let go off the screen
                 gesture(0, kind == 13 ? TouchPhase::Cancelled : TouchPhase::Ended, to);
-            } else if (kind <= 16) {
+            } else if (kind <= 15) {
+                trail_ << " rub";
+                gesture(0, TouchPhase::Began, from);
+                for (int i = upTo(120) + 10; i > 0; --i)
+                    gesture(0, TouchPhase::Moved, from + Vec2{between(-15, 15), between(-15, 15)});
+                gesture(0, chance(1, 4) ? TouchPhase::Cancelled : TouchPhase::Ended, from);
+            } else if (kind == 16) {
                 trail_ << " wait";
                 d_.frames(upTo(90));
             } else if (kind <= 18) {
@@ -235,6 +241,16 @@ private:
     bool enterAgain() {
         trail_ << " enter";
         d_.wait(0.6);
+        if (d_.sceneClass() != "Level_screen" && d_.sceneClass() != "Main_screen") {  // another level
+            d_.key(kKeyBack);
+            d_.wait(0.6);
+        }
+        if (d_.sceneClass() != "Level_screen" && d_.sceneClass() != "Main_screen") {  // one whose back key stays
+            d_.tap(52, 710);  // the overlay's gear, then its level button
+            d_.wait(1);
+            d_.tap(147, 710);
+            d_.wait(1);
+        }
         if (d_.sceneClass() == "Main_screen") {
             d_.tap(748, 310);  // PLAY
             d_.wait(0.6);
@@ -246,6 +262,7 @@ private:
         }
         d_.wait(1.1);
         const int wanted = play_.level <= 12 ? (play_.level - 1) / 4 : 3;
+        if (d_.sceneClass() != "Level_screen") return false;
         for (int i = 0; i < 8; ++i) {
             int page = stateValue(d_.layer()->stateLine(), "page");
             if (page == wanted) break;

@@ -121,6 +121,43 @@ TEST_F(LevelSelect, EachPageButtonChecksOnlyItsOwnPulse) {
     EXPECT_EQ(previous()->getNumberOfRunningActions(), 1);
 }
 
+// Presses that come while the pages still slide take over from the earlier moves: whatever the
+// order and speed, every thumbnail ends on its place or its parking place and opens its level.
+TEST_F(LevelSelect, QuickPagePressesLeaveEveryThumbnailOnItsPlace) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<Vec2, int>> presses;  // button, frames after it
+        int shown;
+    };
+    const Row rows[] = {
+        {"next then previous", {{kNext, 10}, {kPrevious, 0}}, 1},
+        {"next, previous, next", {{kNext, 61}, {kPrevious, 20}, {kNext, 0}}, 2},
+        {"to page 3 and straight back", {{kNext, 61}, {kNext, 15}, {kPrevious, 0}}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameDriver fresh(placeholderOptions());
+        startOnLevelSelect(fresh);
+        for (auto [button, after] : row.presses) {
+            fresh.tap(button.x, button.y);
+            fresh.frames(after);
+        }
+        fresh.wait(1.1);
+        auto* ls = fresh.layerAs<Level_screen>();
+        ASSERT_EQ(ls->pageIndex(), row.shown - 1);
+        for (int page = 1; page <= 4; ++page)
+            for (int slot = 1; slot <= (page == 4 ? 2 : 4); ++slot) {
+                Vec2 at = ls->thumbnail((page - 1) * 4 + slot)->getPosition();
+                Vec2 want = expectedPlace(page, slot, row.shown);
+                EXPECT_NEAR(at.x, want.x, 1e-2) << "page " << page << " slot " << slot;
+                EXPECT_NEAR(at.y, want.y, 1e-2) << "page " << page << " slot " << slot;
+            }
+        const int level = (row.shown - 1) * 4 + 2;
+        fresh.tap(kGrid[2].x, kGrid[2].y);
+        EXPECT_EQ(whichLevel, level);
+    }
+}
+
 TEST_F(LevelSelect, AThumbnailTappedWhileAPageButtonPulsesIsIgnored) {
     tap(kNext);
     d.wait(0.9);  // page 2 is in place, the pulse runs to 1.0 s

@@ -2,6 +2,7 @@
 // A level's whole play as a child plays it, for the tests that mix it with noise: each level's
 // file registers one entry (by a static `RegisterPlay`), the random-play test runs them all.
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,6 +38,15 @@ inline std::map<int, WholePlay>& wholePlays() {
 struct RegisterPlay {
     explicit RegisterPlay(WholePlay p) { wholePlays()[p.level] = std::move(p); }
 };
+
+// The running level's step counter; -1 when the running screen has none (a play that a stray
+// touch took out of its level goes on harmlessly).
+inline int stepOf(GameDriver& d) {
+    engine::Node* l = d.layer();
+    std::string line = l ? " " + l->stateLine() : std::string();
+    size_t at = line.find(" step=");
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 6);
+}
 
 // What is wrong at rest or at the end, one phrase each; empty when all holds.
 struct Findings {
