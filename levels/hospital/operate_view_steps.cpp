@@ -262,8 +262,7 @@ void OperateView::rock() {
 // out of the bed.
 void OperateView::toBed() {
     idiom::hideHand(hand_);
-    wrappedBaby_->stopAllActions();
-    wrappedBaby_->setPosition(P(723, 144));
+    idiom::placeAt(wrappedBaby_, P(723, 144));
     sleepingBaby_->runAction(sequence({delay(0.4f), callFunc([this] { sleepingBaby_->setVisible(true); })}));
     eyelids_->runAction(callFunc([this] {
         eyelids_->stopAllActions();

@@ -70,18 +70,13 @@ void at(GameDriver& d, Findings& f, std::initializer_list<const char*> images, V
     if (s) f.at(s, p, name);
 }
 
-// The step counter; -1 once the level has been left (the overlay's level button).
-int step(GameDriver& d) {
-    auto* level = d.layerAs<OperateView>();
-    return level ? stateValue(level->stateLine(), "step") : -1;
-}
 
 // The tools on their rest places, the baby in her arms until it is wrapped, the wrapped baby
 // where its step leaves it, the syringe and the bottles where step 6 leaves them, one wiggle.
 std::string atRest(GameDriver& d) {
     auto* level = d.layerAs<OperateView>();
     Layer* baby = level->babyLayer();
-    const int s = step(d);
+    const int s = stepOf(d);
     Findings f;
     if (s >= 2) at(d, f, {"OV_ceaserTool1.png"}, {643, 693}, "the scalpel");
     if (s >= 3) at(d, f, {"lvl16_towelTool.png"}, {281, 91}, "the towel");

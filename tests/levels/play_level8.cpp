@@ -12,13 +12,6 @@ using namespace engine;
 
 namespace play8 {
 
-namespace {
-// The step counter; -1 once the level has been left (the overlay's level button).
-int step(GameDriver& d) {
-    auto* level = d.layerAs<ChechupView8>();
-    return level ? stateValue(level->stateLine(), "step") : -1;
-}
-}  // namespace
 
 // Picks the stethoscope and brings it to the listening place; the heart beats from there.
 void listen(GameDriver& d, float x, float y, float lx, float ly) {
@@ -31,14 +24,14 @@ void listen(GameDriver& d, float x, float y, float lx, float ly) {
 // Rubs the doctor's hand over the gel, `moves` times or until the step ends.
 void rubGel(GameDriver& d, int moves) {
     d.down(369, 402);
-    for (int i = 0; i < moves && step(d) == 7; ++i) d.move(i % 2 ? 291 : 271, 344);
+    for (int i = 0; i < moves && stepOf(d) == 7; ++i) d.move(i % 2 ? 291 : 271, 344);
     d.up(291, 344);
 }
 
 // Rubs the probe over its target (probe = touch + (15,-25)), `moves` times or until it ends.
 void rubProbe(GameDriver& d, int moves) {
     d.down(652, 476);
-    for (int i = 0; i < moves && step(d) == 8; ++i) d.move(i % 2 ? 269 : 267, 369);
+    for (int i = 0; i < moves && stepOf(d) == 8; ++i) d.move(i % 2 ? 269 : 267, 369);
     d.up(268, 369);
 }
 
@@ -148,7 +141,7 @@ const StepTool kStepTools[] = {
 std::vector<Node*> noiseTargets(GameDriver& d) {
     auto* level = d.layerAs<ChechupView8>();
     std::vector<Node*> out = ownSprites(d);
-    const int s = play8::step(d);
+    const int s = stepOf(d);
     for (int k : {s, s - 1}) {
         if (k < 1 || k > 10) continue;
         Node* parent = kStepTools[k - 1].zoomed ? level->zoomLayer() : level;

@@ -11,12 +11,7 @@ using namespace engine;
 namespace play9 {
 
 namespace {
-// The step counter; -1 once the level has been left (the overlay's level button).
-int step(GameDriver& d) {
-    auto* level = d.layerAs<FruitsView>();
-    return level ? stateValue(level->stateLine(), "step") : -1;
-}
-void untilStep(GameDriver& d, int s) { d.runUntil([&] { return step(d) == s || step(d) < 0; }, 800); }
+void untilStep(GameDriver& d, int s) { d.runUntil([&] { return stepOf(d) == s || stepOf(d) < 0; }, 800); }
 }  // namespace
 
 // One successful play of each step, as a child drags, up to the next step.
@@ -108,3 +103,4 @@ WholePlay entry() {
 }
 
 }  // namespace play9
+
