@@ -65,10 +65,13 @@ bool GameDriver::runUntil(const std::function<bool()>& done, int maxFrames) {
 
 void GameDriver::touches(TouchPhase phase, std::vector<std::pair<int, Vec2>> points) {
     for (const auto& [id, at] : points) {
-        if (phase == TouchPhase::Began)
+        if (phase == TouchPhase::Began) {
             down_.insert(id);
-        else if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+            if (id == 0) lastDown_ = at;
+        } else if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
             down_.erase(id);
+            if (id == 0) lastUp_ = at;
+        }
     }
     Stage::get().queueTouches(phase, std::move(points));
     frames(1);

@@ -54,6 +54,9 @@ public:
     void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
     // Whether a touch the driver put down has not been lifted or cancelled yet.
     bool anyTouchDown() const { return !down_.empty(); }
+    // Where the first touch last went down and last came up (or was cancelled).
+    engine::Vec2 lastDown() const { return lastDown_; }
+    engine::Vec2 lastUp() const { return lastUp_; }
 
     // Observation.
     const std::vector<engine::JournalEvent>& events() const;
@@ -82,6 +85,7 @@ private:
     std::string writable_;
     std::function<void()> frameHook_;
     std::set<int> down_;
+    engine::Vec2 lastDown_, lastUp_;
     bool ownsWritable_ = false;
     engine::RecordingPlatform* platform_ = nullptr;
 };

@@ -35,12 +35,12 @@ void act(GameDriver& d, int s) {
         case 1: d.drag(174, 212, kBath.x, kBath.y); break;
         case 2: d.drag(700, 515, kBath.x, kBath.y); break;
         case 3: paint(d); break;
-        case 4: rub(d, 247, 578, 1000); break;
+        case 4: rub(d, 247, 578, 200); break;
         case 5: d.drag(91, 277, 360, 378); break;
-        case 6: rub(d, 364, 372, 1000); break;
-        case 7: rub(d, 256, 570, 1000); break;
+        case 6: rub(d, 364, 372, 200); break;
+        case 7: rub(d, 256, 570, 200); break;
         case 8: d.drag(923, 513, kHead.x, kHead.y); break;
-        case 9: rub(d, 263, 595, 1000); break;
+        case 9: rub(d, 263, 595, 200); break;
         case 10: d.drag(809, 482, kHead.x, kHead.y); break;
         case 11: d.tap(506, 130); break;
     }

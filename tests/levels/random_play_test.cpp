@@ -71,8 +71,8 @@ public:
         if (std::string f = finishAndCheck(); !f.empty()) return failure(f);
 
         // The whole play once more, in a new visit.
-        trail_ << " back";
-        d_.key(kKeyBack);
+        trail_ << " leave";
+        leaveLevel();
         if (!enterAgain()) return failure("a thumbnail did not open the level");
         return failure(finishAndCheck());
     }
@@ -115,7 +115,15 @@ private:
     std::string state() const { return inLevel() ? d_.layer()->stateLine() : std::string(); }
     bool counted() const { return hasKey(state(), "step"); }
     bool finished() { return inLevel() && play_.finalState(d_).empty(); }
-    int stepCount() const { return play_.finalStep - play_.firstStep + 1; }
+    int stepCount() const {
+        return play_.stepOrder.empty() ? play_.finalStep - play_.firstStep + 1 : int(play_.stepOrder.size());
+    }
+    // Where a counter value comes in play order.
+    int rank(int step) const {
+        for (size_t i = 0; i < play_.stepOrder.size(); ++i)
+            if (play_.stepOrder[i] == step) return int(i);
+        return step;
+    }
 
     // After every frame: the counter never goes back within a visit; now and then a whole quick
     // gesture during a step's waits, while no finger is down.
@@ -128,7 +136,7 @@ private:
         }
         if (inLevel() && counted()) {
             int s = stateValue(state(), "step");
-            if (s < lastStep_ && backwards_.empty())
+            if (lastStep_ >= 0 && rank(s) < rank(lastStep_) && backwards_.empty())
                 backwards_ = "frame " + std::to_string(d_.frame()) + ": the step went back from " +
                              std::to_string(lastStep_) + " to " + std::to_string(s);
             lastStep_ = s;
@@ -152,12 +160,18 @@ private:
     int upTo(int n) { return std::uniform_int_distribution<int>(0, n)(rng_); }
     float between(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
 
-    // A point on one of the level's own sprites or drop targets (most of the time), anywhere on
-    // the screen, or just off it.
+    // A point on one of the level's own sprites or drop targets (most of the time, and then often
+    // on one whose chain runs), anywhere on the screen, or just off it.
     Vec2 aim() {
         int kind = upTo(9);
         if (kind <= 6) {
             std::vector<Node*> targets = play_.noiseTargets ? play_.noiseTargets(d_) : ownSprites(d_);
+            std::vector<Node*> busy;
+            for (Node* n : targets) {
+                auto* s = dynamic_cast<Sprite*>(n);
+                if (n->getNumberOfRunningActions() > 0 && !(s && s->imageName() == "handd.png")) busy.push_back(n);
+            }
+            if (!busy.empty() && chance(1, 2)) targets = busy;
             if (!targets.empty()) {
                 Node* n = targets[size_t(upTo(int(targets.size()) - 1))];
                 Rect box = n->getBoundingBox();
@@ -223,9 +237,14 @@ private:
         holding_ = false;
     }
 
-    // A quick tap, re-pick or second drop while a chain runs: all its events in one frame.
+    // A quick tap, re-pick or second drop while a chain runs: all its events in one frame. Often
+    // where the last gesture went down or came up, or the same drag again.
     void quickGesture() {
         Vec2 from = aim(), to = aim();
+        if (chance(1, 2)) {
+            from = chance(1, 2) ? d_.lastDown() : d_.lastUp();
+            to = chance(1, 2) ? d_.lastUp() : from;
+        }
         Stage& stage = Stage::get();
         stage.queueTouches(TouchPhase::Began, {{kBurstFinger, from}});
         if (chance(1, 2)) {
@@ -237,20 +256,28 @@ private:
         stage.queueTouches(chance(1, 5) ? TouchPhase::Cancelled : TouchPhase::Ended, {{kBurstFinger, to}});
     }
 
+    // Out of a level: the back key, or where it stays, the overlay's level button (after its gear,
+    // when the overlay is closed), once a share's pause of the input is over.
+    void leaveLevel() {
+        d_.key(kKeyBack);
+        d_.wait(0.6);
+        Node* overlay = d_.find([](Node* n) { return std::string(n->kind()) == "SettingPanel"; }, d_.layer());
+        if (!overlay || d_.sceneClass() == "Level_screen" || d_.sceneClass() == "Main_screen") return;
+        d_.wait(2);
+        if (stateValue(overlay->stateLine(), "open") == 0) {
+            d_.tap(52, 710);
+            d_.wait(1);
+        }
+        d_.tap(147, 710);
+        d_.wait(1);
+    }
+
     // From the level select back into the level, after a few quick page presses.
     bool enterAgain() {
         trail_ << " enter";
         d_.wait(0.6);
-        if (d_.sceneClass() != "Level_screen" && d_.sceneClass() != "Main_screen") {  // another level
-            d_.key(kKeyBack);
-            d_.wait(0.6);
-        }
-        if (d_.sceneClass() != "Level_screen" && d_.sceneClass() != "Main_screen") {  // one whose back key stays
-            d_.tap(52, 710);  // the overlay's gear, then its level button
-            d_.wait(1);
-            d_.tap(147, 710);
-            d_.wait(1);
-        }
+        for (int i = 0; i < 3 && d_.sceneClass() != "Level_screen" && d_.sceneClass() != "Main_screen"; ++i)
+            leaveLevel();
         if (d_.sceneClass() == "Main_screen") {
             d_.tap(748, 310);  // PLAY
             d_.wait(0.6);

@@ -21,6 +21,8 @@ struct WholePlay {
     std::function<void(GameDriver&, int s)> play;
     int firstStep = 1;  // the counter when the level is entered
     int finalStep = 1;  // the counter once the whole play is done
+    // The counter's values in play order, where they do not simply rise (empty: they rise).
+    std::vector<int> stepOrder = {};
     // The level's final state after the whole play: empty when it holds, else what is wrong.
     std::function<std::string(GameDriver&)> finalState;
     // With every finger up and no chain running: empty when every item the level gives a resting
