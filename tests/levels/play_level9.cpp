@@ -85,22 +85,13 @@ std::string finalState(GameDriver& d) {
     return f.text.empty() ? atRest(d) : f.text;
 }
 
+const RegisterPlay kPlay{{.level = 9,
+                          .play = play9::play,
+                          .firstStep = 5,
+                          .finalStep = 12,
+                          .stepOrder = {5, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12},
+                          .finalState = finalState,
+                          .atRest = atRest,
+                          .noiseTargets = nullptr}};
+
 }  // namespace
-
-namespace play9 {
-
-// Level 9's entry. Its counter moves on in the order 5, 2, 3, 4, 6, 7, ... 12, so it is
-// registered (`const RegisterPlay kPlay{play9::entry()};`) once the random test reads "the
-// counter never goes back" in that order rather than by number.
-WholePlay entry() {
-    return {.level = 9,
-            .play = play,
-            .firstStep = 5,
-            .finalStep = 12,
-            .finalState = finalState,
-            .atRest = atRest,
-            .noiseTargets = nullptr};
-}
-
-}  // namespace play9
-
