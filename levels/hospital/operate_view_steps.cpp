@@ -137,6 +137,7 @@ void OperateView::fillSyringe() {
         delay(2.5f),
         scaleTo(0.2f, 0),
         moveTo(0.1f, P(464, 681)),
+        callFunc([this] { bottles_->setPosition(P(464, 681)); }),  // exactly, when chains' moves overlapped
         delay(2),
         scaleTo(0.1f, 1.3f),
     }));

@@ -886,3 +886,19 @@ TEST_F(Level14, BabyLiftedJustBeforeStepEightIsInHerArms) {
     EXPECT_EQ(baby()->getLocalZOrder(), 0);
     d.up(100, 600);
 }
+
+// The bottles tapped twice in quick succession: the two chains' moves overlap, and still the
+// bottles end on their place after step 6.
+TEST_F(Level14, BottlesTappedTwiceInQuickSuccessionEndOnTheirPlace) {
+    playUpTo(6);
+    tapAt(464, 697);
+    uint64_t first = t0;
+    Vec2 p = sprite["OV_bloodbottles.png"]->getPosition();
+    tapAt(p.x, p.y);
+    t0 = first;
+    at(8.0);
+    ASSERT_EQ(step(), 7);
+    Sprite* bottles = d.findByImage("OV_bloodbottles.png", level);
+    ASSERT_NE(bottles, nullptr);
+    expectAt(bottles, 464, 681);
+}
