@@ -68,7 +68,16 @@ std::string atRest(GameDriver& d) {
     f.at(anyOf(d, {"spray1.png", "spray2.png"}), {318, 254}, "the spray");
     f.at(d.findByImage("slipper2.png", level), {679, 102}, "the slippers");
     f.expect(level->closeUpLayer()->getScale() == 0, "the close-up is open");
-    for (Sprite* hand : d.findAllByImage("handd.png", level)) f.oneWiggle(hand);
+    for (int k = 1; k <= 4; ++k)
+        f.expect(d.findByImage(format("jwellery%d.png", k), level)->getScale() == 0, "a jewel is still on");
+    for (int k = 1; k <= 2; ++k)
+        f.expect(d.findByImage(format("lyr_hair%d.png", k), level)->getOpacity() == 0, "a tuft is still there");
+    f.expect(d.findByImage("dress.png", level)->getScale() == 1, "she is not dressed");
+    f.expect(d.findByImage("bathingsuit.png", level)->getScale() == 0, "the bathing suit is still on");
+    for (Sprite* hand : d.findAllByImage("handd.png", level)) {
+        f.oneWiggle(hand);
+        f.expect(!hand->isVisible(), "a hint hand still points");
+    }
     return f.text;
 }
 

@@ -23,7 +23,8 @@ std::string atRest(GameDriver& d) {
     Findings f;
     f.at(d.findByImage("dresslvl43.png", level), {576, 319}, "the dress");
     const Vec2 thumbs[] = {{922, 573}, {920, 435}, {924, 314}};
-    for (int k = 1; k <= 3; ++k) f.at(d.findByImage(format("dressthumblvl4%d.png", k), level), thumbs[k - 1], "a thumbnail");
+    for (int k = 1; k <= 3; ++k)
+        f.at(d.findByImage(format("dressthumblvl4%d.png", k), level), thumbs[k - 1], "a thumbnail");
     for (Sprite* hand : d.findAllByImage("handd.png", level)) f.expect(!hand->isVisible(), "a hint hand is shown");
     return f.text;
 }

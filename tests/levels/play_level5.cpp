@@ -81,7 +81,14 @@ std::string atRest(GameDriver& d) {
         Sprite* hand = d.findByImage("maskhand" + std::to_string(i) + ".png", level);
         f.expect(!hand->isVisible(), "a massage hand is shown");
     }
-    f.oneWiggle(d.findByImage("handd.png", level));
+    for (int i = 1; i <= 9; ++i) {
+        Sprite* petal = d.findByImage("flwr" + std::to_string(i) + ".png", level);
+        f.expect(petal->getScale() == 0, "a petal is still in the bath");
+        f.at(petal, {728, 257}, "a petal");
+    }
+    f.expect(d.findByImage("clk9.png", level) && d.findByImage("clk9.png", level)->getScale() == 0, "the clock shows");
+    Sprite* hand = d.findByImage("handd.png", level);
+    f.expect(!hand->isVisible() && hand->getNumberOfRunningActions() == 0, "the hint hand still points");
     return f.text;
 }
 

@@ -14,7 +14,6 @@
 
 #include "engine/stage.h"
 #include "shell/level_frame.h"
-#include "support/level_checks.h"
 #include "support/navigation.h"
 #include "support/whole_play.h"
 
@@ -30,19 +29,6 @@ int seedsPerLevel() {
     const char* env = std::getenv("LARKSPUR_RANDOM_SEEDS");
     int n = env ? std::atoi(env) : 0;
     return n > 0 ? n : 4;
-}
-
-bool hasKey(const std::string& line, const std::string& key) {
-    std::istringstream in(line);
-    std::string item;
-    while (in >> item)
-        if (item.rfind(key + "=", 0) == 0) return true;
-    return false;
-}
-
-// One number of a state line, or `otherwise` when the key is not there.
-int valueOr(const std::string& line, const std::string& key, int otherwise) {
-    return hasKey(line, key) ? stateValue(line, key) : otherwise;
 }
 
 class RandomRun {
@@ -91,7 +77,7 @@ private:
         d_.wait(8);
         if (!inLevel()) return "left the level";
         if (std::string f = play_.finalState(d_); !f.empty()) return "not in the final state: " + f;
-        if (valueOr(state(), "holding", 0) != 0) return "the holding flag is set at the end";
+        if (stateNumber(d_.layer(), "holding") > 0) return "the holding flag is set at the end";
         if (play_.atRest)
             if (std::string rest = play_.atRest(d_); !rest.empty()) return "at rest: " + rest;
         return "";
@@ -112,8 +98,7 @@ private:
         Node* l = d_.layer();
         return l && std::string(l->kind()) == levelTraits(play_.level).className;
     }
-    std::string state() const { return inLevel() ? d_.layer()->stateLine() : std::string(); }
-    bool counted() const { return hasKey(state(), "step"); }
+    bool counted() const { return inLevel() && stateNumber(d_.layer(), "step") >= 0; }
     bool finished() { return inLevel() && play_.finalState(d_).empty(); }
     int stepCount() const {
         return play_.stepOrder.empty() ? play_.finalStep - play_.firstStep + 1 : int(play_.stepOrder.size());
@@ -135,7 +120,7 @@ private:
             freeStep_ = play_.firstStep;
         }
         if (inLevel() && counted()) {
-            int s = stateValue(state(), "step");
+            int s = stepOf(d_);
             if (lastStep_ >= 0 && rank(s) < rank(lastStep_) && backwards_.empty())
                 backwards_ = "frame " + std::to_string(d_.frame()) + ": the step went back from " +
                              std::to_string(lastStep_) + " to " + std::to_string(s);
@@ -148,7 +133,7 @@ private:
     // The next step of the whole play: the counter's, or the next in order in a level without one.
     void playNext() {
         if (!inLevel()) return;
-        int s = counted() ? stateValue(state(), "step") : freeStep_;
+        int s = counted() ? stepOf(d_) : freeStep_;
         trail_ << " play" << s;
         play_.play(d_, s);
         if (!counted()) freeStep_ = freeStep_ >= play_.finalStep ? play_.firstStep : freeStep_ + 1;
@@ -201,7 +186,8 @@ private:
                 trail_ << " drag";
                 gesture(0, TouchPhase::Began, from);
                 int moves = upTo(7) + 1;
-                for (int i = 1; i <= moves; ++i) gesture(0, TouchPhase::Moved, from + (to - from) * (float(i) / float(moves)));
+                for (int i = 1; i <= moves; ++i)
+                    gesture(0, TouchPhase::Moved, from + (to - from) * (float(i) / float(moves)));
                 if (kind == 12) to = {-30, to.y};  // let go off the screen
                 gesture(0, kind == 13 ? TouchPhase::Cancelled : TouchPhase::Ended, to);
             } else if (kind <= 15) {
@@ -264,7 +250,7 @@ private:
         Node* overlay = d_.find([](Node* n) { return std::string(n->kind()) == "SettingPanel"; }, d_.layer());
         if (!overlay || d_.sceneClass() == "Level_screen" || d_.sceneClass() == "Main_screen") return;
         d_.wait(2);
-        if (stateValue(overlay->stateLine(), "open") == 0) {
+        if (stateNumber(overlay, "open") == 0) {
             d_.tap(52, 710);
             d_.wait(1);
         }
@@ -291,7 +277,7 @@ private:
         const int wanted = play_.level <= 12 ? (play_.level - 1) / 4 : 3;
         if (d_.sceneClass() != "Level_screen") return false;
         for (int i = 0; i < 8; ++i) {
-            int page = stateValue(d_.layer()->stateLine(), "page");
+            int page = stateNumber(d_.layer(), "page");
             if (page == wanted) break;
             Vec2 p = page < wanted ? kNext : kPrevious;
             d_.tap(p.x, p.y);

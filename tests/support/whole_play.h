@@ -41,14 +41,16 @@ struct RegisterPlay {
     explicit RegisterPlay(WholePlay p) { wholePlays()[p.level] = std::move(p); }
 };
 
+// One number of a node's state line, by its key; -1 when the node or the key is not there.
+inline int stateNumber(const engine::Node* n, const std::string& key) {
+    std::string line = n ? " " + n->stateLine() : std::string();
+    size_t at = line.find(" " + key + "=");
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size() + 2);
+}
+
 // The running level's step counter; -1 when the running screen has none (a play that a stray
 // touch took out of its level goes on harmlessly).
-inline int stepOf(GameDriver& d) {
-    engine::Node* l = d.layer();
-    std::string line = l ? " " + l->stateLine() : std::string();
-    size_t at = line.find(" step=");
-    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 6);
-}
+inline int stepOf(GameDriver& d) { return stateNumber(d.layer(), "step"); }
 
 // What is wrong at rest or at the end, one phrase each; empty when all holds.
 struct Findings {
