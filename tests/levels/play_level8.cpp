@@ -12,7 +12,6 @@ using namespace engine;
 
 namespace play8 {
 
-
 // Picks the stethoscope and brings it to the listening place; the heart beats from there.
 void listen(GameDriver& d, float x, float y, float lx, float ly) {
     d.down(x, y);
