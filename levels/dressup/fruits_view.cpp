@@ -322,7 +322,12 @@ void FruitsView::dropMixture() {
         animate(stirAnim_.get()),
         moveTo(0.4f, P(484, 238)),
         callFunc([this] {
-            if (moveOn(4)) aim({326, 233}, {326, 243});
+            // Exactly on the table, also after a second drop or a failed one while this ran;
+            // tool 3's target in place for a mixture still held into step 4.
+            mixture_->setPosition(P(484, 238));
+            if (!moveOn(4)) return;
+            dropTarget_->setPosition(P(169, 534));
+            aim({326, 233}, {326, 243});
         }),
     }));
 }
@@ -344,7 +349,8 @@ void FruitsView::dropTool3() {
         callFunc([tool] { tool->setTexture("FV_MainTools_3.png"); }),
         delay(0.2f),
         moveTo(0.4f, P(kToolHome[3])),
-        callFunc([this] {
+        callFunc([this, tool] {
+            tool->setPosition(P(kToolHome[3]));  // exactly home, as the mixture
             if (moveOn(6)) aim({440, 537}, {440, 547}, 90);
         }),
     }));

@@ -174,8 +174,9 @@ void ChechupView8::touchMoved(Vec2 t) {
 }
 
 // Drops are judged here; the rubs and the stethoscope end while dragging, so a touch end that
-// finds them still held is an early release.
-void ChechupView8::touchEnded(Vec2 t) {
+// finds them still held is an early release (also one that ends off the rubbing tool: nothing
+// would be held with no finger down).
+void ChechupView8::touchEnded(Vec2) {
     if (!holding_) return;
     switch (step_) {
         case 1: judge(cap_, dropTarget_); break;
@@ -185,11 +186,9 @@ void ChechupView8::touchEnded(Vec2 t) {
         case 6: judge(tube_, dropTarget_); break;
         case 9: judge(lyrTape_, dropTarget_); break;
         case 3:
-        case 10: sendBack(); break;
         case 7:
         case 8:
-            if (idiom::tapHits(dueTool(), t)) sendBack();
-            break;
+        case 10: sendBack(); break;
     }
 }
 
@@ -201,7 +200,8 @@ void ChechupView8::judge(Sprite* tool, Node* target) {
         sendBack();
 }
 
-// ---- Success of the drops: the step counter moves on at once, the chains run on.
+// ---- Success of the drops: the step counter moves on at once, the chains run on; a chain's
+// last re-aim points at the next tool only while that tool is still due.
 
 void ChechupView8::succeed() {
     switch (step_) {
@@ -234,7 +234,9 @@ void ChechupView8::succeed() {
                     thermometer_->setTexture("thrmomiter-tool.png");
                     home(thermometer_);
                 }),
-                callFunc([this] { aim({705, 642}, {715, 642}, 360); }),
+                callFunc([this] {
+                    if (step_ == 3) aim({705, 642}, {715, 642}, 360);
+                }),
             }));
             break;
 
@@ -259,7 +261,7 @@ void ChechupView8::succeed() {
                     tape_->setRotation(0);
                     tape_->setScale(0.6f);
                     tape_->setTexture("lyr_tap.png");
-                    aim({789, 364}, {799, 364});
+                    if (step_ == 5) aim({789, 364}, {799, 364});
                 }),
             }));
             break;
@@ -302,7 +304,7 @@ void ChechupView8::succeed() {
                     idiom::markUsed(lyrTape_);
                     lyrTape_->setScale(1);
                     lyrTape_->setTexture("lyr_tap.png");
-                    aim({548, 69}, {558, 69});
+                    if (step_ == 10) aim({548, 69}, {558, 69});
                 }),
             }));
             break;
@@ -368,7 +370,10 @@ void ChechupView8::heardMother() {
     holding_ = 0;
     pinkCircle_->setVisible(false);
     heartbeat::Extras extras;
-    extras.afterFinish = [this] { aim({660, 274}, {670, 274}); };
+    extras.afterFinish = [this] {
+        dropTarget_->setPosition(P(284, 351));  // also for a stethoscope picked again and held into step 4
+        aim({660, 274}, {670, 274});
+    };
     heartbeat::listen(kit_, stethoscope_, kListenMother, extras);
 }
 
@@ -402,10 +407,10 @@ void ChechupView8::bpAnimation() {
         }),
         animate(bpAnim_.get()),
         delay(0.3f),
-        // Leaves the step counter alone: the gel tube may have been used meanwhile.
+        // Leaves the step counter alone, and the hint once the gel tube has been used meanwhile.
         callFunc([this] {
             home(bpMachine_);
-            aim({791, 199}, {801, 199}, 360);
+            if (step_ == 6) aim({791, 199}, {801, 199}, 360);
         }),
     }));
 }

@@ -38,14 +38,15 @@ void listen(const Kit& kit, Sprite* stethoscope, const Values& v, Extras extras)
         }));
         run.push_back(delay(kFrameDelay));
     }
-    run.push_back(callFunc([kit, stethoscope, v, afterFinish = extras.afterFinish] {
+    // A second run of the same step may finish after the counter has moved on: then the
+    // counter and the level's extras are left alone.
+    run.push_back(callFunc([kit, stethoscope, v, from = *kit.step, afterFinish = extras.afterFinish] {
         kit.target->setVisible(false);
         kit.heart->setVisible(false);  // keeps frame 9 until the next run's first call
         stethoscope->setTexture(v.restImage);
         stethoscope->setPosition(at(kit, v.restPlace));
         idiom::markUsed(stethoscope);
-        *kit.step = v.nextStep;
-        if (afterFinish) afterFinish();
+        if (idiom::advanceStep(*kit.step, from, v.nextStep) && afterFinish) afterFinish();
     }));
     run.insert(run.end(), extras.then.begin(), extras.then.end());
     kit.heart->runAction(sequence(run));

@@ -32,7 +32,7 @@ struct Values {
     engine::Vec2 listeningPlace;  // where the stethoscope rests while the heart beats
     const char* restImage;        // image and place after the finish
     engine::Vec2 restPlace;
-    int nextStep;                 // the step counter after the finish
+    int nextStep;                 // the step counter after the finish, from the step of the hit
 };
 
 // The level's extras around the common run.
@@ -54,7 +54,7 @@ bool hits(const Kit& kit);
 // On a hit: the stethoscope to the listening place and the heart runs
 // sequence [show; frame 2; wait 0.3 s; ... frame 9; wait 0.3 s; call: finish; then...].
 // The finish hides target and heart, gives the stethoscope its rest image and place and the
-// used marker, and sets the next step.
+// used marker, and sets the next step (and runs afterFinish) only from the step of the hit.
 void listen(const Kit& kit, engine::Sprite* stethoscope, const Values& v, Extras extras = {});
 
 }  // namespace heartbeat

@@ -302,12 +302,8 @@ void OperateView::sendBack() {
             stethoscope_->setLocalZOrder(0);
             aim({81, 192}, {81, 182}, 90);
             break;
-        case 7:  // the scale stays
-            restingArm_->setVisible(false);
-            arm_[1]->setVisible(true);
-            arm_[2]->setVisible(true);
-            babyLayer_->setLocalZOrder(0);
-            babyLayer_->setPosition(0, 0);
+        case 7:
+            babyInArms();
             aim({439, 390}, {449, 390}, 180);
             break;
         case 8:  // the z-order stays 8

@@ -68,6 +68,7 @@ private:
     void listen();         // 5
     void fillSyringe();    // 6
     void weighBaby();      // 7
+    void babyInArms();
     void wrapBaby();       // 8
     void feed();           // 9
     void rock();           // 10

@@ -1,5 +1,6 @@
 // Level 14: the success chains of the eleven steps. Times count from the touch end that
-// completes the step; the step counter moves on in each chain's last call.
+// completes the step; the step counter moves on in each chain's last call, only from the
+// chain's own step: a second success during a chain ends without touching counter or hint.
 #include "levels/hospital/operate_view.h"
 
 using namespace engine;
@@ -23,9 +24,12 @@ void OperateView::cutTube() {
         callFunc([this] { incisionLayer_->setVisible(false); }),
         delay(1.1f),
         callFunc([this] {
+            if (!idiom::advanceStep(step_, 1, 2)) return;
+            // Back on its rest place, also when it was picked again during the cut.
+            scalpel_->setTexture("OV_ceaserTool1.png");
+            scalpel_->setPosition(P(643, 693));
             scalpel_->setScale(1);
             aim({407, 90}, {397, 90}, 180);
-            step_ = 2;
         }),
     }));
 }
@@ -53,8 +57,9 @@ void OperateView::wipeBaby() {
         rotateTo(0.3f, 15), rotateTo(0.3f, 0),
         rotateTo(0.3f, 15), rotateTo(0.3f, 0),
         callFunc([this] {
+            if (!idiom::advanceStep(step_, 2, 3)) return;
+            dropTarget_->setPosition(P(226, 323));  // for a towel held into step 3, as its pick would
             aim({153, 192}, {153, 182}, 90);
-            step_ = 3;
         }),
     }));
 }
@@ -68,8 +73,9 @@ void OperateView::takeSample() {
         callFunc([this] { injection_->setTexture("injection3.png"); }),
         delay(0.2f),
         callFunc([this] {
+            if (!idiom::advanceStep(step_, 3, 4)) return;
+            dropTarget_->setPosition(P(859, 517));  // for an injection held into step 4, as its pick would
             aim({300, 373}, {300, 383}, 90);
-            step_ = 4;
         }),
     }));
 }
@@ -95,8 +101,7 @@ void OperateView::testBlood() {
             injection_->setPosition(P(132, 108));
             injection_->setScale(1);
             injection_->setVisible(true);
-            aim({84, 134}, {84, 144}, 90);
-            step_ = 5;
+            if (idiom::advanceStep(step_, 4, 5)) aim({84, 134}, {84, 144}, 90);
         }),
     }));
 }
@@ -132,6 +137,7 @@ void OperateView::fillSyringe() {
         delay(2.5f),
         scaleTo(0.2f, 0),
         moveTo(0.1f, P(464, 681)),
+        callFunc([this] { bottles_->setPosition(P(464, 681)); }),  // exactly, when chains' moves overlapped
         delay(2),
         scaleTo(0.1f, 1.3f),
     }));
@@ -142,18 +148,17 @@ void OperateView::fillSyringe() {
         delay(3),
         callFunc([this] { bottles_->runAction(rotateTo(0.1f, 360)); }),
         moveTo(1, P(297, 349)),
-        callFunc([this] { bottles_->setTexture("OV_bloodbottles.png"); }),
+        callFunc([this] {
+            bottles_->setTexture("OV_bloodbottles.png");
+            syringe_->setPosition(P(297, 349));  // exactly there, also when a second chain's move overlapped
+        }),
         delay(0.3f),
         callFunc([this] { syringe_->setTexture("injection1.png"); }),
         scaleTo(0.4f, 0),
         callFunc([this] {
-            // Hidden and re-aimed without first stopping the hand's actions.
-            hand_->setVisible(false);
-            hand_->setRotation(180);
-            idiom::HandAim h = idiom::handAim(P(439, 390), P(429, 390));
-            h.stopFirst = false;
-            idiom::reaim(hand_, h);
-            step_ = 7;
+            // Stopped first too: a stethoscope held into step 6 taps the bottles with the hand
+            // still wiggling from step 5's finish.
+            if (idiom::advanceStep(step_, 6, 7)) aim({439, 390}, {429, 390}, 180);
         }),
     }));
     dropTarget_->setPosition(P(639, 484));
@@ -173,22 +178,32 @@ void OperateView::weighBaby() {
         delay(0.5f),
         scaleTo(0.2f, 0),
         callFunc([this] {
+            if (step_ != 7) return;  // a second weighing, after step 8 has begun
             babyLayer_->setVisible(false);
-            babyLayer_->setPosition(0, 0);
-            babyLayer_->setLocalZOrder(0);
-            babyLayer_->setScale(1);
-            restingArm_->setVisible(false);
-            arm_[1]->setVisible(true);
-            arm_[2]->setVisible(true);
+            babyInArms();
         }),
         delay(0.2f),
+        // Step 8 begins with the baby in her arms and the cloth's target on it, also when the
+        // baby was lifted again (and dragged the target) during the weighing.
         callFunc([this] {
+            if (!idiom::advanceStep(step_, 7, 8)) return;
+            babyInArms();
             babyLayer_->setVisible(true);
+            dropTarget_->setPosition(P(285, 348));
             aim({547, 199}, {547, 209}, 90);
-            step_ = 8;
         }),
     }));
     dropTarget_->setPosition(P(285, 348));
+}
+
+// The baby back in the mother's arms: the layer at the origin, unscaled, under her arms.
+void OperateView::babyInArms() {
+    babyLayer_->setPosition(0, 0);
+    babyLayer_->setLocalZOrder(0);
+    babyLayer_->setScale(1);
+    restingArm_->setVisible(false);
+    arm_[1]->setVisible(true);
+    arm_[2]->setVisible(true);
 }
 
 // 8. The cloth wraps the baby; step 9 at 0.4 s.
@@ -200,8 +215,7 @@ void OperateView::wrapBaby() {
     cloth_->runAction(sequence({
         delay(0.4f),
         callFunc([this] {
-            aim({378, 355}, {368, 355});
-            step_ = 9;
+            if (idiom::advanceStep(step_, 8, 9)) aim({378, 355}, {368, 355});
         }),
     }));
     dropTarget_->setPosition(P(299, 359));
@@ -214,12 +228,12 @@ void OperateView::feed() {
     feedingBottle_->setVisible(true);
     babyLayer_->setVisible(false);
     wrappedBaby_->setVisible(true);
-    wrappedBaby_->runAction(sequence({delay(2), callFunc([this] { feedingBottle_->setVisible(false); })}));
+    // On the bottle itself, so that stopping the wrapped baby's moves keeps it.
+    feedingBottle_->runAction(sequence({delay(2), callFunc([this] { feedingBottle_->setVisible(false); })}));
     cloth_->runAction(sequence({
         delay(0.4f),
         callFunc([this] {
-            aim({378, 355}, {368, 355});
-            step_ = 10;
+            if (idiom::advanceStep(step_, 9, 10)) aim({378, 355}, {368, 355});
         }),
     }));
 }
@@ -229,6 +243,7 @@ void OperateView::rock() {
     idiom::hideHand(hand_);
     for (Sprite* arm : {arm_[2], arm_[1]})
         arm->runAction(sequence({rotateTo(0.5f, 15), rotateTo(0.5f, 0), rotateTo(0.5f, 15), rotateTo(0.5f, 0)}));
+    wrappedBaby_->stopAllActions();  // a second rocking: moves add up, so it starts afresh
     wrappedBaby_->runAction(sequence({
         moveTo(0.5f, P(178, 337)),
         moveTo(0.5f, P(188, 337)),
@@ -238,17 +253,17 @@ void OperateView::rock() {
     backgroundSprite()->runAction(sequence({
         delay(1.5f),
         callFunc([this] {
-            aim({392, 340}, {382, 340}, 180);
-            step_ = 11;
+            if (idiom::advanceStep(step_, 10, 11)) aim({392, 340}, {382, 340}, 180);
         }),
     }));
 }
 
 // 11. To bed: the sleeping baby shows at 0.4 s and the mother's eyes stay closed. The step
-// stays 11, so a later tap repeats this.
+// stays 11, so a later tap repeats this. A rocking still under way no longer carries the baby
+// out of the bed.
 void OperateView::toBed() {
     idiom::hideHand(hand_);
-    wrappedBaby_->setPosition(P(723, 144));
+    idiom::placeAt(wrappedBaby_, P(723, 144));
     sleepingBaby_->runAction(sequence({delay(0.4f), callFunc([this] { sleepingBaby_->setVisible(true); })}));
     eyelids_->runAction(callFunc([this] {
         eyelids_->stopAllActions();

@@ -12,6 +12,11 @@
 
 using namespace engine;
 
+// The step plays, from play_level10.cpp.
+namespace play10 {
+void play(GameDriver& d, int s);
+}  // namespace play10
+
 namespace {
 
 struct Placed {
@@ -46,23 +51,10 @@ protected:
         return n;
     }
 
-    // Sorting from the top of the heap down, each cloth from its home slot to its basket.
-    void sortAll() {
-        for (int i = 10; i >= 1; --i) {
-            Vec2 home = kHome[i];
-            Vec2 target = white(i) ? Vec2{457, 165} : Vec2{822, 159};
-            d.drag(home.x, home.y, target.x, target.y);
-        }
-        d.wait(0.8);
-    }
-    // The white clothes, top one first, from the basket at the machine to her hands.
-    void loadAll() {
-        for (int i = 9; i >= 1; i -= 2) {
-            Vec2 p = cloth(i)->getPosition();
-            d.drag(p.x, p.y, 710, 411);
-        }
-        d.wait(0.2);
-    }
+    // Sorting from the top of the heap down, each cloth to its basket; then the white clothes,
+    // top one first, from the basket at the machine to her hands (play_level10.cpp).
+    void sortAll() { play10::play(d, 1); }
+    void loadAll() { play10::play(d, 2); }
 
     static constexpr Vec2 kHome[11] = {{},         {59, 137}, {117, 112}, {73, 130}, {75, 129}, {75, 108},
                                        {133, 129}, {47, 139}, {90, 86},   {134, 101}, {80, 134}};

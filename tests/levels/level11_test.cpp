@@ -11,6 +11,11 @@
 
 using namespace engine;
 
+// The step plays, from play_level11.cpp.
+namespace play11 {
+void play(GameDriver& d, int s);
+}  // namespace play11
+
 namespace {
 
 constexpr Vec2 kBasket[6] = {{}, {160, 198}, {103, 183}, {143, 202}, {130, 220}, {153, 219}};
@@ -41,10 +46,7 @@ protected:
 
     // Hangs dresses from..to, each walk to its end; after the fifth, waits for step 6.
     void hang(int from, int to) {
-        for (int i = from; i <= to; ++i) {
-            d.drag(kBasket[i].x, kBasket[i].y, kCharacter.x, kCharacter.y);
-            d.wait(i < 5 ? 2.5 : 8.8);
-        }
+        for (int i = from; i <= to; ++i) play11::play(d, i);
     }
 
     GameDriver d{placeholderOptions()};

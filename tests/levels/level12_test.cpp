@@ -11,6 +11,11 @@
 
 using namespace engine;
 
+// The step plays, from play_level12.cpp.
+namespace play12 {
+void play(GameDriver& d, int k);
+}  // namespace play12
+
 namespace {
 
 constexpr Vec2 kHome[6] = {{}, {726, 600}, {790, 561}, {854, 597}, {916, 607}, {988, 586}};
@@ -39,13 +44,8 @@ protected:
     Sprite* sprite(const char* image) { return expectSprite(d, image, level); }
     Sprite* hand() { return sprite("handd.png"); }
 
-    // Dress k onto the board, ironed, folded, and the next one due.
-    void play(int k) {
-        d.drag(kHome[k].x, kHome[k].y, kBoard.x, kBoard.y);
-        d.wait(6.7);
-        for (int i = 0; i < 3; ++i) d.tap(kFolding.x, kFolding.y);
-        d.wait(0.4);
-    }
+    // Dress k onto the board, ironed, folded, and the next one due (play_level12.cpp).
+    void play(int k) { play12::play(d, k); }
 
     GameDriver d{placeholderOptions()};
     LaundryView3* level = nullptr;

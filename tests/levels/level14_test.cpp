@@ -16,6 +16,14 @@
 
 using namespace engine;
 
+// The step plays, from play_level14.cpp.
+namespace play14 {
+uint64_t release(GameDriver& d, float x, float y);
+uint64_t dragTo(GameDriver& d, float x1, float y1, float x2, float y2);
+uint64_t tapAt(GameDriver& d, float x, float y);
+void play(GameDriver& d, int s);
+}  // namespace play14
+
 namespace {
 
 class Level14 : public ::testing::Test {
@@ -43,43 +51,18 @@ protected:
     Sprite* target() { return sprite["dotDumy.png"]; }
     Layer* baby() const { return level->babyLayer(); }
 
-    // A drag as a child makes it: down on the tool, a few moves, up at the end point. Times of
-    // the step's chain count from the up; `at(t)` runs to the frame where what is due at t acted.
-    void dragTo(float x1, float y1, float x2, float y2) {
-        d.down(x1, y1);
-        for (int i = 1; i <= 5; ++i) d.move(x1 + (x2 - x1) * float(i) / 5, y1 + (y2 - y1) * float(i) / 5);
-        release(x2, y2);
-    }
-    void release(float x, float y) {
-        t0 = d.frame();
-        d.up(x, y);
-    }
-    void tapAt(float x, float y) {
-        d.down(x, y);
-        release(x, y);
-    }
+    // A drag as a child makes it (play_level14.cpp). Times of the step's chain count from the
+    // up; `at(t)` runs to the frame where what is due at t acted.
+    void dragTo(float x1, float y1, float x2, float y2) { t0 = play14::dragTo(d, x1, y1, x2, y2); }
+    void release(float x, float y) { t0 = play14::release(d, x, y); }
+    void tapAt(float x, float y) { t0 = play14::tapAt(d, x, y); }
     void at(double t) {
         uint64_t f = t0 + uint64_t(std::lround(t * 60));
         ASSERT_LE(d.frame(), f);
         d.frames(int(f - d.frame()));
     }
 
-    // One successful play of each step; waits until its chain has ended.
-    void play(int s) {
-        switch (s) {
-            case 1: dragTo(643, 693, 371, 309); at(4.6); break;
-            case 2: dragTo(281, 91, 317, 358); at(2.2); break;
-            case 3: dragTo(132, 108, 226, 323); at(1.0); break;
-            case 4: dragTo(300, 308, 859, 517); at(3.2); break;
-            case 5: dragTo(98, 72, 229, 370); at(2.4); break;
-            case 6: tapAt(464, 697); at(6.0); break;
-            case 7: dragTo(300, 350, 635, 470); at(3.4); break;
-            case 8: dragTo(536, 82, 285, 348); at(0.4); break;
-            case 9: tapAt(299, 359); at(2.0); break;
-            case 10: tapAt(299, 359); at(2.0); break;
-            case 11: tapAt(188, 337); at(0.4); break;
-        }
-    }
+    void play(int s) { play14::play(d, s); }
     void playUpTo(int s) {
         for (int i = 1; i < s; ++i) play(i);
         ASSERT_EQ(step(), s);
@@ -739,4 +722,184 @@ TEST_F(Level14, ClothHeldIntoStepNineStillLetsTheBabyBeFed) {
     for (int s = 9; s <= 11; ++s) play(s);
     EXPECT_TRUE(sprite["babyblink1.png"]->isVisible());
     expectAt(sprite["bedBaby.png"], 723, 144, 0.05f);
+}
+
+// ---- Second successes during a chain, and holds across a step change: the counter never goes
+// back, and each step begins with its items where they belong.
+
+// The baby lifted again during its weighing drags the drop target; step 8 still begins with the
+// cloth's target on the baby.
+TEST_F(Level14, BabyLiftedAgainDuringTheWeighingLeavesTheClothsTarget) {
+    playUpTo(7);
+    dragTo(300, 350, 635, 470);
+    at(1.0);
+    d.down(700, 500);
+    d.move(100, 100);
+    d.up(100, 100);  // a failed drop: the baby back in her arms
+    at(3.4);
+    ASSERT_EQ(step(), 8);
+    expectAt(target(), 285, 348);
+    play(8);
+    EXPECT_EQ(step(), 9);
+}
+
+// A second weighing that ends after the cloth was put on: step 9 stays, one baby on screen.
+TEST_F(Level14, SecondWeighingEndingInStepNineKeepsTheWrappedBabyAlone) {
+    playUpTo(7);
+    dragTo(300, 350, 635, 470);
+    at(1.5);
+    dragTo(700, 500, 635, 470);  // lifted from the basket and weighed again
+    ASSERT_FLOAT_EQ(baby()->getScale(), 0.8f);
+    d.runUntil([&] { return step() == 8; });
+    play(8);
+    ASSERT_EQ(step(), 9);
+    at(3.5);  // the second weighing's chain has ended
+    EXPECT_EQ(step(), 9);
+    EXPECT_FALSE(baby()->isVisible());
+    EXPECT_TRUE(sprite["bedBaby.png"]->isVisible());
+    expectHint({378, 355}, {368, 355}, 180);
+}
+
+// A second tap on the returned bottles: its chain ends in step 9 and leaves counter and hint.
+TEST_F(Level14, SecondSyringeChainEndingLaterLeavesTheCounter) {
+    playUpTo(6);
+    tapAt(464, 697);
+    uint64_t first = t0;
+    at(5.5);
+    tapAt(464, 681);  // the bottles, back and grown again
+    t0 = first;
+    at(6.0);
+    ASSERT_EQ(step(), 7);
+    play(7);
+    play(8);
+    ASSERT_EQ(step(), 9);
+    at(12.0);  // the second chain has ended
+    EXPECT_EQ(step(), 9);
+    expectHint({378, 355}, {368, 355}, 180);
+    expectAt(sprite["OV_injectionOnBotl.png"], 297, 349, 0.05f);
+}
+
+// The towel dropped again on its wipe path: the second wipe ends in step 4 and leaves it.
+TEST_F(Level14, SecondWipeEndingInStepFourLeavesTheCounter) {
+    playUpTo(2);
+    dragTo(281, 91, 317, 358);
+    uint64_t first = t0;
+    at(1.2);
+    Vec2 towel = sprite["lvl16_towelTool.png"]->getPosition();
+    dragTo(towel.x, towel.y, 317, 358);
+    t0 = first;
+    at(1.8);
+    ASSERT_EQ(step(), 3);
+    play(3);
+    ASSERT_EQ(step(), 4);
+    d.wait(1.5);
+    EXPECT_EQ(step(), 4);
+    expectHint({300, 373}, {300, 383}, 90);
+    expectAt(sprite["lvl16_towelTool.png"], 281, 91);
+}
+
+// Put to bed while the rocking still moves the baby: it stays in the bed.
+TEST_F(Level14, BabyPutToBedDuringTheRockingStaysThere) {
+    playUpTo(10);
+    tapAt(299, 359);
+    at(1.6);
+    ASSERT_EQ(step(), 11);
+    Vec2 p = sprite["bedBaby.png"]->getPosition();
+    tapAt(p.x, p.y);
+    d.wait(1);
+    expectAt(sprite["bedBaby.png"], 723, 144, 0.05f);
+    EXPECT_TRUE(sprite["babyblink1.png"]->isVisible());
+}
+
+// The scalpel picked again during the cut (its zero box still at its rest place) and held into
+// step 2: it comes back on its rest place with its rest image.
+TEST_F(Level14, ScalpelHeldThroughTheCutIsBackOnItsPlace) {
+    dragTo(643, 693, 371, 309);
+    at(1.0);
+    d.down(643, 693);
+    d.move(500, 500);
+    at(4.6);
+    ASSERT_EQ(step(), 2);
+    Sprite* scalpel = d.findByImage("OV_ceaserTool1.png", level);
+    ASSERT_NE(scalpel, nullptr);
+    expectAt(scalpel, 643, 693);
+    EXPECT_FLOAT_EQ(scalpel->getScale(), 1);
+    d.up(500, 500);
+}
+
+// The injection picked again at its working place and held into step 4: its drop is judged
+// against the tester.
+TEST_F(Level14, InjectionHeldIntoStepFourIsJudgedAtTheTester) {
+    playUpTo(3);
+    dragTo(132, 108, 226, 323);
+    at(0.5);
+    d.down(300, 308);
+    at(1.0);
+    ASSERT_EQ(step(), 4);
+    d.move(859, 517);
+    release(859, 517);
+    expectAt(sprite["OV_injectionTool.png"], 939, 467);
+    at(3.2);
+    EXPECT_EQ(step(), 5);
+}
+
+// The bottles tapped again while they rise: the two syringe chains' moves overlap, and still the
+// syringe ends at the baby.
+TEST_F(Level14, SyringeTappedTwiceQuicklyEndsAtTheBaby) {
+    playUpTo(6);
+    tapAt(464, 697);
+    uint64_t first = t0;
+    d.frames(20);
+    Vec2 p = sprite["OV_bloodbottles.png"]->getPosition();
+    tapAt(p.x, p.y);
+    t0 = first;
+    at(8.0);
+    EXPECT_EQ(step(), 7);
+    expectAt(sprite["OV_injectionOnBotl.png"], 297, 349);
+}
+
+// The stethoscope held into step 6 taps the bottles while the hint still wiggles: the syringe's
+// re-aim leaves one wiggle.
+TEST_F(Level14, BottlesTappedByAHeldStethoscopeLeaveOneWiggle) {
+    playUpTo(5);
+    dragTo(98, 72, 229, 370);
+    at(1.0);
+    d.down(229, 370);
+    at(2.5);
+    ASSERT_EQ(step(), 6);
+    d.move(464, 697);
+    release(464, 697);
+    at(6.1);
+    ASSERT_EQ(step(), 7);
+    EXPECT_EQ(hand()->getNumberOfRunningActions(), 1);
+}
+
+// The baby lifted again just before step 8 begins: it begins with the baby in her arms.
+TEST_F(Level14, BabyLiftedJustBeforeStepEightIsInHerArms) {
+    playUpTo(7);
+    dragTo(300, 350, 635, 470);
+    at(3.3);
+    d.down(100, 600);
+    at(3.4);
+    ASSERT_EQ(step(), 8);
+    EXPECT_FALSE(sprite["char1hand.png"]->isVisible());
+    EXPECT_TRUE(sprite["OVchar_hand1.png"]->isVisible());
+    EXPECT_EQ(baby()->getLocalZOrder(), 0);
+    d.up(100, 600);
+}
+
+// The bottles tapped twice in quick succession: the two chains' moves overlap, and still the
+// bottles end on their place after step 6.
+TEST_F(Level14, BottlesTappedTwiceInQuickSuccessionEndOnTheirPlace) {
+    playUpTo(6);
+    tapAt(464, 697);
+    uint64_t first = t0;
+    Vec2 p = sprite["OV_bloodbottles.png"]->getPosition();
+    tapAt(p.x, p.y);
+    t0 = first;
+    at(8.0);
+    ASSERT_EQ(step(), 7);
+    Sprite* bottles = d.findByImage("OV_bloodbottles.png", level);
+    ASSERT_NE(bottles, nullptr);
+    expectAt(bottles, 464, 681);
 }

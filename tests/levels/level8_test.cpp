@@ -13,6 +13,14 @@
 
 using namespace engine;
 
+// The step plays, from play_level8.cpp.
+namespace play8 {
+void play(GameDriver& d, int s);
+void listen(GameDriver& d, float x, float y, float lx, float ly);
+void rubGel(GameDriver& d, int moves);
+void rubProbe(GameDriver& d, int moves);
+}  // namespace play8
+
 namespace {
 
 class Level8 : public ::testing::Test {
@@ -38,44 +46,15 @@ protected:
     Sprite* heart() { return sprite["heart_animation1.png"]; }
     Sprite* zoomed(const char* image) { return d.findByImage(image, level->zoomLayer()); }
 
-    // One successful play of each step, as a child drags; waits where a chain must end first.
-    void play(int s) {
-        switch (s) {
-            case 1: d.drag(813, 527, 149, 600); break;
-            case 2: d.drag(371, 465, 147, 510); d.wait(2.2); break;
-            case 3: listen(879, 639, 278, 426); d.wait(2.4); break;
-            case 4: d.drag(787, 281, 284, 351); d.wait(4); break;
-            case 5: d.drag(912, 381, 87, 363); d.wait(6); break;
-            case 6: d.drag(926, 216, 298, 349); d.frames(1); break;
-            case 7: rubGel(1000); break;
-            case 8: rubProbe(1000); break;
-            case 9: d.drag(254, 71, 518, 327); d.wait(4); break;
-            case 10: listen(748, 72, 572, 344); d.wait(3.9); break;
-        }
-    }
+    // The step plays of the whole play (play_level8.cpp).
+    void play(int s) { play8::play(d, s); }
     void playUpTo(int s) {
         for (int i = 1; i < s; ++i) play(i);
         ASSERT_EQ(step(), s);
     }
-    // Picks the stethoscope and brings it to the listening place; the heart beats from there.
-    void listen(float x, float y, float lx, float ly) {
-        d.down(x, y);
-        d.move(600, 550);
-        d.move(lx, ly);
-        d.up(lx, ly);
-    }
-    // Rubs the doctor's hand over the gel, `moves` times or until the step ends.
-    void rubGel(int moves) {
-        d.down(369, 402);
-        for (int i = 0; i < moves && step() == 7; ++i) d.move(i % 2 ? 291 : 271, 344);
-        d.up(291, 344);
-    }
-    // Rubs the probe over its target (probe = touch + (15,-25)), `moves` times or until it ends.
-    void rubProbe(int moves) {
-        d.down(652, 476);
-        for (int i = 0; i < moves && step() == 8; ++i) d.move(i % 2 ? 269 : 267, 369);
-        d.up(268, 369);
-    }
+    void listen(float x, float y, float lx, float ly) { play8::listen(d, x, y, lx, ly); }
+    void rubGel(int moves) { play8::rubGel(d, moves); }
+    void rubProbe(int moves) { play8::rubProbe(d, moves); }
 
     GameDriver d{placeholderOptions()};
     ChechupView8* level = nullptr;
@@ -600,4 +579,66 @@ TEST_F(Level8, GelTubeDuringTheBloodPressureAnimationKeepsTheLevelPlayable) {
     EXPECT_EQ(step(), 8);
     for (int s = 8; s <= 10; ++s) play(s);
     EXPECT_EQ(step(), 11);
+}
+
+// ---- A second heartbeat that ends after the level has moved on leaves the counter alone.
+
+TEST_F(Level8, LateSecondHeartbeatKeepsTheCounterAndTheHint) {
+    playUpTo(3);
+    listen(879, 639, 278, 426);  // the first run starts
+    d.wait(0.5);
+    d.down(278, 426);  // picked again at the listening place: a second run starts
+    d.move(278, 426);
+    d.up(278, 426);
+    ASSERT_TRUE(d.runUntil([&] { return step() == 4; }, 200));
+    d.drag(787, 281, 284, 351);  // the tape, before the second run ends
+    ASSERT_EQ(step(), 5);
+    d.wait(1);  // the second finish has come
+    EXPECT_EQ(step(), 5);
+    EXPECT_FALSE(hand()->isVisible());  // the tape's chain hid it; no re-aim at the tape
+    d.wait(3);
+    expectHint(hand(), {789, 364}, {799, 364}, 360);
+    for (int s = 5; s <= 10; ++s) play(s);
+    EXPECT_EQ(step(), 11);
+}
+
+// A chain's last re-aim points at its next tool only while that tool is still due.
+TEST_F(Level8, ChainEndingAfterTheNextToolWasUsedLeavesTheHint) {
+    playUpTo(5);
+    d.drag(912, 381, 87, 363);  // the blood-pressure chain: 6 s
+    d.wait(1);
+    d.drag(926, 216, 298, 349);  // the gel tube meanwhile
+    expectHint(hand(), {179, 350}, {189, 350}, 180);
+    d.wait(5.5);
+    expectHint(hand(), {179, 350}, {189, 350}, 180);  // still by the gel, not at the used tube
+}
+
+// A rub released with the finger off the tool still sends the tool home: nothing stays held.
+TEST_F(Level8, RubReleasedOffTheToolGoesHome) {
+    playUpTo(7);
+    d.down(369, 402);
+    d.move(281, 344);
+    d.up(900, 700);
+    EXPECT_EQ(holding(), 0);
+    expectAt(sprite["doctor_hand.png"], 369, 402);
+    rubGel(1000);
+    d.down(652, 476);
+    d.move(267, 369);
+    d.up(900, 700);
+    EXPECT_EQ(holding(), 0);
+    EXPECT_EQ(sprite["sonoGraphy1.png"]->imageName(), "sonoGraphy1.png");
+    expectAt(sprite["sonoGraphy1.png"], 652, 476);
+}
+
+// The stethoscope picked again and still held when its first finish sets step 4: the rest of
+// the drag moves the tape, judged against the tape's own target.
+TEST_F(Level8, StethoscopeHeldIntoStepFourLeavesTheTapeItsTarget) {
+    playUpTo(3);
+    listen(879, 639, 278, 426);
+    d.wait(0.5);
+    d.down(278, 426);  // picked again; no move, so no second hit
+    ASSERT_TRUE(d.runUntil([&] { return step() == 4; }, 200));
+    d.move(284, 351);
+    d.up(284, 351);
+    EXPECT_EQ(step(), 5);
 }

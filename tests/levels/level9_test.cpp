@@ -14,6 +14,11 @@
 
 using namespace engine;
 
+// The step plays, from play_level9.cpp.
+namespace play9 {
+void play(GameDriver& d, int s);
+}  // namespace play9
+
 namespace {
 
 class Level9 : public ::testing::Test {
@@ -68,25 +73,8 @@ protected:
     }
     void untilStep(int s) { ASSERT_TRUE(d.runUntil([&] { return step() == s; }, 800)) << "step " << s; }
 
-    // One successful play of each step, as a child drags, up to the next step.
-    void play(int s) {
-        switch (s) {
-            case 5: d.drag(627, 116, 482, 228); untilStep(2); break;
-            case 2: d.tap(445, 108); untilStep(3); break;
-            case 3: d.drag(484, 238, 326, 155); untilStep(4); break;
-            case 4: d.drag(324, 150, 169, 534); untilStep(6); break;
-            case 6: d.drag(453, 410, 169, 534); untilStep(7); break;
-            case 7: d.drag(387, 427, 169, 534); untilStep(8); break;
-            case 8: d.drag(495, 442, 169, 534); untilStep(9); break;
-            case 9: d.drag(154, 155, 245, 301); untilStep(10); break;
-            case 10: d.tap(772, 102); untilStep(11); break;
-            case 11:
-                d.tap(249, 514);
-                d.tap(828, 264);
-                untilStep(12);
-                break;
-        }
-    }
+    // One successful play of each step (play_level9.cpp), up to the next step.
+    void play(int s) { play9::play(d, s); }
     void playUpTo(int s) {
         static const int order[] = {5, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12};
         for (int i : order) {
@@ -758,4 +746,39 @@ TEST_F(Level9, TattooChoiceInTheSecondAfterTheConfirmAndSprayCorners) {
     EXPECT_EQ(state("spray"), 1);
     EXPECT_EQ(tattoo()->imageName(), "FVsprayApply2__1");
     EXPECT_EQ(step(), 12);
+}
+
+// An item dropped off its target while its own chain still carries it home: it comes to rest
+// exactly home (the chain's move would have carried it past).
+TEST_F(Level9, ItemMissedDuringItsWayHomeRestsAtHome) {
+    playUpTo(3);
+    uint64_t t0 = drop(484, 238, 326, 155);
+    at(t0, 2.0);  // on its last move back to the table
+    Vec2 p = mixture()->getPosition();
+    d.down(p.x, p.y);
+    d.up(700, 700);  // missed: home at once, and the move goes on
+    untilStep(4);
+    expectAt(mixture(), 484, 238);
+
+    t0 = drop(324, 150, 169, 534);
+    at(t0, 1.7);  // tool 3 on its last move home
+    p = tool(3)->getPosition();
+    d.down(p.x, p.y);
+    d.up(700, 700);
+    untilStep(6);
+    expectAt(tool(3), 324, 150);
+}
+
+// The mixture picked again and still held when step 4 begins: the rest of the drag moves tool 3,
+// judged against tool 3's own target on the face.
+TEST_F(Level9, MixtureHeldIntoStepFourLeavesToolThreeItsTarget) {
+    playUpTo(3);
+    uint64_t t0 = drop(484, 238, 326, 155);
+    at(t0, 2.25);
+    Vec2 p = mixture()->getPosition();
+    d.down(p.x, p.y);
+    untilStep(4);
+    d.move(169, 534);
+    d.up(169, 534);
+    untilStep(6);
 }
