@@ -26,6 +26,7 @@
 #include "engine/stage.h"
 #include "runner/game_driver.h"
 #include "bench/level_plays.h"
+#include "support/navigation.h"
 
 using namespace engine;
 
@@ -45,12 +46,6 @@ double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
     return v[v.size() / 2];
-}
-
-DriverOptions placeholderOptions() {
-    DriverOptions o;
-    o.assetDirs = {LARKSPUR_ASSET_DIR};
-    return o;
 }
 
 // ---- Test images and the display list ----

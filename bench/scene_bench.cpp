@@ -19,17 +19,12 @@
 #include "levels/hospital/chechup_view8.h"
 #include "runner/game_driver.h"
 #include "bench/level_plays.h"
+#include "support/navigation.h"
 #include "shell/level_screen.h"
 
 using namespace engine;
 
 namespace {
-
-DriverOptions sceneOptions() {
-    DriverOptions o;
-    o.assetDirs = {LARKSPUR_ASSET_DIR};
-    return o;
-}
 
 // Runs `act`, which advances one frame, then draws the window: the wall time of both, in ms.
 double timedFrame(GameDriver& d, const std::function<void()>& act) {
@@ -44,12 +39,6 @@ double worstFrame(GameDriver& d, const std::function<void()>& act, int frames) {
     double worst = timedFrame(d, act);
     for (int i = 1; i < frames; ++i) worst = std::max(worst, timedFrame(d, [&] { d.frames(1); }));
     return worst;
-}
-
-engine::Vec2 thumbnailPlace(int level) {
-    static const engine::Vec2 grid[4] = {{265, 504}, {765, 504}, {265, 239}, {765, 239}};
-    if (level >= 13) return level == 13 ? engine::Vec2{291, 418} : engine::Vec2{740, 418};
-    return grid[(level - 1) % 4];
 }
 
 // From the title or a level: the level select, on the page that holds `level`.
@@ -139,10 +128,10 @@ void BM_SceneBuildFrame(benchmark::State& state) {
     for (auto _ : state) {
         double ms = 0;
         {
-            GameDriver d(sceneOptions());
+            GameDriver d(placeholderOptions());
             d.start();
             toLevelSelect(d, level);
-            const Vec2 p = thumbnailPlace(level);
+            const Vec2 p = levelThumbnailPlace(level);
             ms = timedFrame(d, [&] { d.down(p.x, p.y); });
             ms = std::max(ms, worstFrame(d, [&] { d.up(p.x, p.y); }, 36));
             if (d.sceneClass() == "Level_screen") {
@@ -163,7 +152,7 @@ void BM_LevelSelectFrame(benchmark::State& state) {
     for (auto _ : state) {
         double ms = 0;
         {
-            GameDriver d(sceneOptions());
+            GameDriver d(placeholderOptions());
             d.start();
             d.frames(2);
             ms = timedFrame(d, [&] { d.down(748, 310); });
@@ -186,10 +175,10 @@ void BM_Level8CloseUpFrame(benchmark::State& state) {
     for (auto _ : state) {
         double ms = 0;
         {
-            GameDriver d(sceneOptions());
+            GameDriver d(placeholderOptions());
             d.start();
             toLevelSelect(d, 8);
-            const Vec2 p = thumbnailPlace(8);
+            const Vec2 p = levelThumbnailPlace(8);
             d.tap(p.x, p.y);
             d.wait(0.6);
             ms = playLevel8(d, true);
@@ -241,7 +230,7 @@ void BM_WholeGameSessionMemory(benchmark::State& state) {
     for (auto _ : state) {
         { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the peak
         start = statusMiB("VmRSS:");
-        GameDriver d(sceneOptions());
+        GameDriver d(placeholderOptions());
         d.start();
         for (const levelplay::Play& play : levelplay::kPlays) {
             levelplay::Player(d).run(play.script);

@@ -31,32 +31,29 @@ void TaskPool::submit(std::function<void()> task) {
     wake_.notify_one();
 }
 
+// Runs the front task with the lock released; `lock` is held again on return.
+void TaskPool::runOne(std::unique_lock<std::mutex>& lock) {
+    auto task = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    task();
+    task = nullptr;
+    lock.lock();
+    if (--unfinished_ == 0) idle_.notify_all();
+}
+
 void TaskPool::work() {
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;  // stopping, nothing left
-        auto task = std::move(queue_.front());
-        queue_.pop_front();
-        lock.unlock();
-        task();
-        task = nullptr;
-        lock.lock();
-        if (--unfinished_ == 0) idle_.notify_all();
+        runOne(lock);
     }
 }
 
 void TaskPool::waitAll() {
     std::unique_lock lock(mutex_);
-    while (!queue_.empty()) {
-        auto task = std::move(queue_.front());
-        queue_.pop_front();
-        lock.unlock();
-        task();
-        task = nullptr;
-        lock.lock();
-        --unfinished_;
-    }
+    while (!queue_.empty()) runOne(lock);
     idle_.wait(lock, [this] { return unfinished_ == 0; });
 }
 

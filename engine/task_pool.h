@@ -25,6 +25,7 @@ public:
 
 private:
     void work();
+    void runOne(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;

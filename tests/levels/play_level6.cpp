@@ -9,10 +9,7 @@ namespace {
 constexpr sidepanelplay::Choices kChoices = {{1, 2}, {2, 4}, {3, 5}};
 
 std::string finalState(GameDriver& d) {
-    auto* level = d.layerAs<MakeupView>();
-    const std::string shown = level->stateLine() + " " + level->applySprite(1)->imageName() + " " +
-                              level->applySprite(2)->imageName() + " " + level->applySprite(3)->imageName();
-    return shown == "category=3 thumbnail=5 lipstick_apply2.png eyeshadow_apply4.png mascara_apply5.png" ? "" : shown;
+    return sidepanelplay::finalState(d, "category=3 thumbnail=5 lipstick_apply2.png eyeshadow_apply4.png mascara_apply5.png");
 }
 
 std::string atRest(GameDriver& d) {

@@ -9,10 +9,7 @@ namespace {
 constexpr sidepanelplay::Choices kChoices = {{1, 3}, {3, 5}, {2, 1}};
 
 std::string finalState(GameDriver& d) {
-    auto* level = d.layerAs<DressView7>();
-    const std::string shown = level->stateLine() + " " + level->applySprite(1)->imageName() + " " +
-                              level->applySprite(2)->imageName() + " " + level->applySprite(3)->imageName();
-    return shown == "category=2 thumbnail=1 top_apply3.png breslet_apply1.png bottom_apply5.png" ? "" : shown;
+    return sidepanelplay::finalState(d, "category=2 thumbnail=1 top_apply3.png breslet_apply1.png bottom_apply5.png");
 }
 
 std::string atRest(GameDriver& d) {

@@ -26,6 +26,14 @@ inline void play(GameDriver& d, const Choices& choices, int s) {
     }
 }
 
+// Empty when the state line and the three apply sprites' images read `expected`, else what shows.
+inline std::string finalState(GameDriver& d, const std::string& expected) {
+    auto* level = d.layerAs<SidePanelView>();
+    std::string shown = level->stateLine();
+    for (int c = 1; c <= sidepanel::kCategories; ++c) shown += " " + level->applySprite(c)->imageName();
+    return shown == expected ? "" : shown;
+}
+
 // The open category's column on its slots, the others parked, the panel open, the hint hands gone
 // and each apply sprite at `applyAt(category)`.
 template <class ApplyAt>
